@@ -1,0 +1,15 @@
+// Board update primitives, per-ply game state, and make/unmake of a Move.
+#pragma once
+#include "core/types.h"
+
+// Per-ply state: entry 0 is the game position, entry k + 1 is written by make_move(k, ...).
+extern int castle_rights[66];
+extern int ep_square[66]; // the square a capturing pawn would move to; 0 when none
+extern int fifty[66];
+
+void add_man(Square b1, int c1);
+void move_man(Square b1, Square b2, int c1);
+void remove_man(Square b2, int c1);
+
+void make_move(int k, Move m);
+void unmake_move(int k, Move m);

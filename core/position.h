@@ -1,0 +1,36 @@
+// The one Position. Everyone reads these fields directly; only core/move.cpp,
+// rebuild_position and the position setup write them.
+#pragma once
+#include "core/types.h"
+
+extern int      board[64];      // PieceCode per square, ESQ if empty: the primary record
+extern Bitboard piece_sets[16]; // by PieceCode; [WHITE] and [BLACK] all men of a colour,
+                                // [4] bishops and queens, [12] rooks and queens (both colours)
+extern Bitboard occ_r90;        // all men, file-major rotated layout
+extern Bitboard occ_h1a8;       // all men, packed h1-a8-parallel diagonals
+extern Bitboard occ_a1h8;       // all men, packed a1-h8-parallel diagonals
+extern int      piece_count[16]; // men per code; [WHITE]/[BLACK] material; [4]/[12] non-pawn men
+extern int      white_king_sq;
+extern int      black_king_sq;
+extern int      side_to_move; // WHITE or BLACK
+extern HashKey  hash_key;
+
+inline Bitboard& w_pawn = piece_sets[WHITE | PAWN];
+inline Bitboard& b_pawn = piece_sets[BLACK | PAWN];
+
+inline constexpr int piece_value[16] = {0, 100, 0, 300, 0, 300, 500, 900,
+                                        0, 100, 0, 300, 0, 300, 500, 900};
+
+// Zobrist keys, [PieceCode][Square]; row ESQ holds the castling/en-passant keys (1..47)
+// and the side key (48). Points at the table in use once alloc_tables has run.
+extern const HashKey (*zobrist)[64];
+extern HashKey castle_ep_key[48]; // [castling rights 0..15 or en-passant square]; [0] is 0
+extern HashKey side_key;
+
+// The keys compiled into editions that carry them (a fixed generator, see zobrist_keys.cpp).
+extern const HashKey compiled_keys[16][64];
+// Fills 1024 keys from the C library's rand, five draws a key, in index order.
+void fill_random_keys(HashKey (*keys)[64]);
+
+// Recomputes every derived field from board, castle_rights[0], ep_square[0], side_to_move.
+void rebuild_position();

@@ -1,0 +1,12 @@
+// Edition 1.1: as 1.2 without "help", with thinking times in milliseconds.
+#include "book/book.h"
+#include "editions/edition.h"
+
+const Edition edition = {
+    .name        = "varox v1.1",
+    .has_help    = false,
+    .time_in_ms  = true,
+    .book_move   = book_move,
+    .mate_stop   = true,
+    .random_keys = false,
+};

@@ -1,0 +1,12 @@
+// Edition 1.2, the reference: help, centisecond thinking times, book, mate stop, fixed keys.
+#include "book/book.h"
+#include "editions/edition.h"
+
+const Edition edition = {
+    .name        = "varox v1.2",
+    .has_help    = true,
+    .time_in_ms  = false,
+    .book_move   = book_move,
+    .mate_stop   = true,
+    .random_keys = false,
+};

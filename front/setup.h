@@ -1,0 +1,15 @@
+// Position setup from FEN with its checks, and the console board diagram.
+#pragma once
+
+inline constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+// The reason of the most recent refused setup.
+extern char setboard_error[37];
+
+// Sets up the FEN; on refusal sets the start position instead and returns false.
+bool set_position(const char* fen);
+bool parse_fen(const char* fen);
+bool check_material();
+bool ep_square_legal();
+// flip 0: white at the bottom; any other value: black at the bottom.
+void print_board(int flip);

@@ -1,0 +1,34 @@
+// Strictly legal move generation: pins, piece and pawn generators, entry points, root_moves.
+#pragma once
+#include "core/types.h"
+
+// Written only by find_pins: the pinned men of the side to move, their lines, and the key
+// of the position they were computed for.
+extern Bitboard pinned_men;
+extern Bitboard pin_line[64];
+extern HashKey  pin_key;
+
+extern ScoredMove root_moves[256];
+extern int        root_move_count;
+
+inline constexpr int PROMO_QUEEN = 1;
+inline constexpr int PROMO_UNDER = 2;
+
+Bitboard find_pins();
+
+// Appenders: write moves at out and return the new end; capacity is the caller's.
+ScoredMove* gen_piece_moves(ScoredMove* out, Bitboard target, Bitboard& pinned, Bitboard men);
+ScoredMove* gen_white_pawn_pushes(ScoredMove* out, Bitboard target, Bitboard pinned);
+ScoredMove* gen_black_pawn_pushes(ScoredMove* out, Bitboard target, Bitboard pinned);
+ScoredMove* gen_white_pawn_captures(ScoredMove* out, Bitboard target, Bitboard pinned);
+ScoredMove* gen_black_pawn_captures(ScoredMove* out, Bitboard target, Bitboard pinned);
+ScoredMove* gen_promotions(ScoredMove* out, Bitboard target, Bitboard pinned, int flags);
+ScoredMove* gen_en_passant(Square e, ScoredMove* out, Bitboard pinned);
+
+// Entry points for the position at `ply`: captures (with en passant and queen promotions),
+// quiet moves (castling, non-captures, under-promotions), and every move when in check.
+ScoredMove* gen_captures(ScoredMove* out, int ply);
+ScoredMove* gen_quiet(int ply, ScoredMove* out);
+ScoredMove* gen_evasions(ScoredMove* out, int ply);
+// All legal moves of the game position into root_moves.
+void gen_root_moves();

@@ -1,0 +1,16 @@
+// Alpha-beta and quiescence search with the search's per-ply arrays.
+#pragma once
+#include <cstdint>
+#include "core/types.h"
+
+extern std::int64_t nodes; // moves made by the current search
+extern ScoredMove*  list_end[MAX_PLY];
+extern Move         killer[MAX_PLY][2];
+extern HashKey      ply_key[MAX_PLY];
+extern int          pv_length[MAX_PLY + 1];
+extern Move         pv_table[MAX_PLY][MAX_PLY];
+extern ScoredMove   move_stack[];
+
+int  search(int alpha, int beta, int depth, int ply);
+int  quiesce(int alpha, int beta, int ply);
+void update_pv(int ply, Move m);

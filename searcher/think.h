@@ -1,0 +1,11 @@
+// The search driver: iterative deepening, aspiration windows, thinking lines.
+#pragma once
+#include "core/types.h"
+
+extern int iteration;
+extern int last_score; // score of the last iteration inside its window; 0 after a setup
+
+// Searches the game position and returns the best root move (0 when there is none).
+Move think();
+int  root_search(int alpha, int beta, int depth);
+void print_thinking(int score, int marker);

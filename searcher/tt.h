@@ -1,0 +1,26 @@
+// The transposition table; its clearing and ageing also reset the ordering heuristics.
+#pragma once
+#include "core/types.h"
+
+enum : int { BOUND_LOWER = 1, BOUND_UPPER = 2, BOUND_EXACT = 3 };
+
+struct TTEntry {
+    HashKey       key;
+    std::uint64_t data; // bound 0-1, score+65536 3-19, depth 20-31, move 32-59, old 60
+};
+
+struct TTProbe {
+    int  score; // corrected for the ply
+    int  depth;
+    int  bound;
+    Move move;
+};
+
+// Fills castle_ep_key and side_key, then sizes the table; returns the megabytes in use.
+int  tt_init(int megabytes);
+void tt_clear();
+void tt_age();
+void tt_store(Move move, int ply, int depth, int bound, int score);
+bool tt_probe(int ply, TTProbe& found);
+// Gives the table back unless it is the built-in bucket.
+void tt_free();
