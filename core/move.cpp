@@ -1,0 +1,185 @@
+// Board update primitives, then the move word's make and unmake.
+#include "core/move.h"
+#include "core/check.h"
+#include "core/geometry.h"
+
+int castle_rights[66];
+int ep_square[66];
+int fifty[66];
+
+void add_man(Square b1, int c1) {
+    // clang-format off
+    VAROX_CHECK(board[b1]==ESQ);
+    // clang-format on
+    occ_r90 |= r90_mask[b1];
+    occ_h1a8 |= h1a8_mask[b1];
+    occ_a1h8 |= a1h8_mask[b1];
+    piece_sets[c1] |= square_mask[b1];
+    piece_sets[c1 & BLACK] |= square_mask[b1];
+    board[b1] = c1;
+    hash_key ^= zobrist[c1][b1];
+    piece_count[c1] += 1;
+    piece_count[c1 & BLACK] += piece_value[c1];
+    if ((c1 & TYPE) == PAWN) return;
+    piece_count[(c1 & BLACK) + 4] += 1;
+    if (c1 & 4) {
+        if ((c1 & 5) == 5) piece_sets[4] |= square_mask[b1];
+        if ((c1 & 6) == 6) piece_sets[12] |= square_mask[b1];
+    }
+}
+
+void move_man(Square b1, Square b2, int c1) {
+    // clang-format off
+    VAROX_CHECK(board[b1]==c1 && board[b2]==ESQ);
+    // clang-format on
+    const Bitboard m = square_mask[b1] | square_mask[b2];
+    piece_sets[c1] ^= m;
+    piece_sets[c1 & BLACK] ^= m;
+    occ_r90 ^= r90_mask[b1] | r90_mask[b2];
+    occ_h1a8 ^= h1a8_mask[b1] | h1a8_mask[b2];
+    occ_a1h8 ^= a1h8_mask[b1] | a1h8_mask[b2];
+    board[b1] = ESQ;
+    board[b2] = c1;
+    hash_key ^= zobrist[c1][b1] ^ zobrist[c1][b2];
+    if (c1 & 4) {
+        if ((c1 & 5) == 5) piece_sets[4] ^= m;
+        if ((c1 & 6) == 6) piece_sets[12] ^= m;
+    }
+}
+
+void remove_man(Square b2, int c1) {
+    // clang-format off
+    VAROX_CHECK((board[b2]==c1) && ((c1 & TYPE) != KING));
+    // clang-format on
+    occ_r90 &= ~r90_mask[b2];
+    occ_h1a8 &= ~h1a8_mask[b2];
+    occ_a1h8 &= ~a1h8_mask[b2];
+    piece_sets[c1] &= clear_mask[b2];
+    piece_sets[c1 & BLACK] &= clear_mask[b2];
+    board[b2] = ESQ;
+    hash_key ^= zobrist[c1][b2];
+    piece_count[c1] -= 1;
+    piece_count[c1 & BLACK] -= piece_value[c1];
+    if ((c1 & TYPE) == PAWN) return;
+    piece_count[(c1 & BLACK) + 4] -= 1;
+    if (c1 & 4) {
+        if ((c1 & 5) == 5) piece_sets[4] &= clear_mask[b2];
+        if ((c1 & 6) == 6) piece_sets[12] &= clear_mask[b2];
+    }
+}
+
+// The rights a move from or onto each square leaves standing; only the four corners and
+// the two king squares take any away.
+static constexpr auto rights_kept = [] {
+    std::array<int, 64> kept{};
+    for (int& k : kept) k = 15;
+    kept[A1] = 15 & ~WHITE_LONG;
+    kept[H1] = 15 & ~WHITE_SHORT;
+    kept[E1] = 15 & ~(WHITE_SHORT | WHITE_LONG);
+    kept[A8] = 15 & ~BLACK_LONG;
+    kept[H8] = 15 & ~BLACK_SHORT;
+    kept[E8] = 15 & ~(BLACK_SHORT | BLACK_LONG);
+    return kept;
+}();
+
+void make_move(int k, Move m) {
+    const int from = move_from(m), to = move_to(m);
+    const int c = move_captured(m);
+    int       p = move_moving(m);
+    const int side = side_to_move;
+
+    castle_rights[k + 1] = castle_rights[k];
+    ep_square[k + 1]     = 0;
+    hash_key ^= castle_ep_key[ep_square[k]];
+    fifty[k + 1] = (c != ESQ || (p & TYPE) == PAWN) ? 0 : fifty[k] + 1;
+
+    // Kings and rooks (bit 0 clear) and captured rooks are the only moves that can touch
+    // the castling rights.
+    if (!(p & 1) || (c & TYPE) == ROOK) {
+        if (p == KING) white_king_sq = to;
+        else if (p == (BLACK | KING)) black_king_sq = to;
+        // A king leaving e1/e8 and a rook leaving or captured on a corner lose their rights;
+        // other men of these kinds on those squares cannot hold a right.
+        int rights = castle_rights[k];
+        if ((p & TYPE) == KING) rights &= side ? ~(BLACK_SHORT | BLACK_LONG) : ~(WHITE_SHORT | WHITE_LONG);
+        if (p == ROOK || p == (BLACK | ROOK)) rights &= rights_kept[from] | (side ? 3 : 12);
+        if (c == ROOK || c == (BLACK | ROOK)) rights &= rights_kept[to] | (side ? 12 : 3);
+        castle_rights[k + 1] = rights;
+        hash_key ^= castle_ep_key[rights] ^ castle_ep_key[castle_rights[k]];
+    }
+
+    switch (move_kind(m)) {
+    case CASTLE_SHORT:
+        move_man(from + 3, from + 1, board[from + 3]);
+        fifty[k + 1] = 0;
+        break;
+    case CASTLE_LONG:
+        move_man(from - 4, from - 1, board[from - 4]);
+        fifty[k + 1] = 0;
+        break;
+    case EN_PASSANT:
+        remove_man(side ? to + 8 : to - 8, c);
+        move_man(from, to, p);
+        hash_key ^= side_key;
+        side_to_move ^= 8;
+        return;
+    case PROMOTION:
+        remove_man(from, p);
+        p = move_promotion(m) + side;
+        add_man(from, p);
+        break;
+    case DOUBLE_PUSH: {
+        const int      candidate = side ? to + 8 : to - 8;
+        const Bitboard capturers =
+            side ? black_pawn_attacks[candidate] & w_pawn : white_pawn_attacks[candidate] & b_pawn;
+        if (capturers) {
+            ep_square[k + 1] = candidate;
+            hash_key ^= castle_ep_key[candidate];
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    if (c != ESQ) remove_man(to, c);
+    move_man(from, to, p);
+    hash_key ^= side_key;
+    side_to_move ^= 8;
+}
+
+void unmake_move(int k, Move m) {
+    const int from = move_from(m), to = move_to(m);
+    const int c = move_captured(m);
+    const int p = move_moving(m);
+
+    side_to_move ^= 8;
+    const int side = side_to_move;
+    hash_key ^= castle_ep_key[ep_square[k + 1]] ^ castle_ep_key[ep_square[k]] ^ side_key;
+
+    if (!(p & 1) || (c & TYPE) == ROOK) {
+        if (p == KING) white_king_sq = from;
+        else if (p == (BLACK | KING)) black_king_sq = from;
+        hash_key ^= castle_ep_key[castle_rights[k + 1]] ^ castle_ep_key[castle_rights[k]];
+    }
+
+    switch (move_kind(m)) {
+    case CASTLE_SHORT:
+        move_man(from + 1, from + 3, board[from + 1]);
+        break;
+    case CASTLE_LONG:
+        move_man(from - 1, from - 4, board[from - 1]);
+        break;
+    case EN_PASSANT:
+        move_man(to, from, p);
+        add_man(side ? to + 8 : to - 8, c);
+        return;
+    case PROMOTION:
+        remove_man(to, move_promotion(m) + side);
+        add_man(to, p);
+        break;
+    default:
+        break;
+    }
+    move_man(to, from, p);
+    if (c != ESQ) add_man(to, c);
+}

@@ -1,0 +1,28 @@
+// Leaf count of the legal move tree, shared by the perft tool and the perft suite.
+#pragma once
+#include <cstdint>
+#include "core/attacks.h"
+#include "core/move.h"
+#include "movegen/gen.h"
+
+// All legal moves of the position at `ply` into list; returns the end.
+inline ScoredMove* generate_all(ScoredMove* list, int ply) {
+    const Square king = side_to_move ? black_king_sq : white_king_sq;
+    return is_attacked(king, side_to_move ^ BLACK) ? gen_evasions(list, ply)
+                                                   : gen_quiet(ply, gen_captures(list, ply));
+}
+
+// Leaves `depth` plies below the position at `ply` (its moves generated at list).
+// The generators are strictly legal, so the last ply is counted without being made.
+inline std::uint64_t perft(int ply, int depth, ScoredMove* list) {
+    if (depth == 0) return 1;
+    ScoredMove* end = generate_all(list, ply);
+    if (depth == 1) return std::uint64_t(end - list);
+    std::uint64_t leaves = 0;
+    for (ScoredMove* m = list; m != end; ++m) {
+        make_move(ply, m->move);
+        leaves += perft(ply + 1, depth - 1, end);
+        unmake_move(ply, m->move);
+    }
+    return leaves;
+}
