@@ -1,7 +1,12 @@
 // Command loop, command table, protocol settings.
-// STUB: the front-end owner replaces this file.
 #include "front/commands.h"
-#include "core/types.h"
+#include <cstring>
+#include "core/position.h"
+#include "editions/edition.h"
+#include "front/game.h"
+#include "front/main.h"
+#include "front/setup.h"
+#include "searcher/think.h"
 
 bool xboard_mode       = false;
 bool force_mode        = false;
@@ -16,7 +21,242 @@ int  engine_clock      = 0;
 int  engine_side       = BLACK;
 int  game_state        = 0;
 
-void command_loop() {}
-int  lookup_command(char*) { return 0; }
-void send_features() {}
-int  resign_check() { return 0; }
+namespace {
+
+// Index = command number. "dummy" keeps 0 free to mean "no command"; "help" exists only in
+// editions that have it, as the last entry.
+const char* const command_table[30] = {
+    "dummy",    "quit",    "board",  "new",      "go",     "post",  "nopost", "?",
+    "easy",     "hard",    "xboard", "protover", "sd",     "level", "time",   "otim",
+    "random",   "unmove",  "force",  "accepted", "result", "white", "black",  "computer",
+    "setboard", "analyze", "exit",   "ping",     "st",     "help",
+};
+
+enum : int {
+    CMD_QUIT     = 1,
+    CMD_BOARD    = 2,
+    CMD_NEW      = 3,
+    CMD_GO       = 4,
+    CMD_POST     = 5,
+    CMD_NOPOST   = 6,
+    CMD_XBOARD   = 10,
+    CMD_PROTOVER = 11,
+    CMD_SD       = 12,
+    CMD_LEVEL    = 13,
+    CMD_TIME     = 14,
+    CMD_UNMOVE   = 17,
+    CMD_FORCE    = 18,
+    CMD_RESULT   = 20,
+    CMD_SETBOARD = 24,
+    CMD_PING     = 27,
+    CMD_ST       = 28,
+    CMD_HELP     = 29,
+};
+
+constexpr int LINE_SIZE = 512;
+// Longer words cannot be commands; the longest command has 8 letters.
+constexpr int WORD_LIMIT = 12;
+
+int command_count() {
+    return edition.has_help ? 30 : 29;
+}
+
+bool is_space(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+char to_lower(char c) {
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+void print_prompt() {
+    if (game_state != 0) {
+        std::printf("cmd: ");
+        return;
+    }
+    // The engine's opponent sits at the bottom of the diagram.
+    print_board(engine_side ^ BLACK);
+    if (side_to_move == WHITE)
+        std::printf("%d ", fullmove_number);
+    else
+        std::printf("%d . . . ", fullmove_number);
+}
+
+void engine_move() {
+    if (game_state != 0)
+        return;
+    engine_side = side_to_move;
+    Move m      = edition.book_move ? edition.book_move() : 0;
+    if (m)
+        print_line("0 0 0 0 (Book)");
+    else
+        m = think();
+    if (!m)
+        return;
+    print_line("move %s", move_to_text(m));
+    game_state = play_game_move(m);
+    if (game_state == 0)
+        game_state = resign_check();
+    if (game_state != 0)
+        print_result();
+    if (moves_per_control > 0 && --moves_to_go <= 0)
+        moves_to_go = moves_per_control;
+}
+
+void set_level(const char* argument) {
+    std::sscanf(argument, "%d %d %d", &moves_per_control, &base_minutes, &increment_seconds);
+    moves_to_go = moves_per_control;
+    // A control that cannot be played by the clock falls back to two seconds a move.
+    const bool playable = moves_per_control >= 0 && increment_seconds >= 0 && base_minutes >= 1;
+    fixed_move_time     = playable ? 0 : 2;
+}
+
+void print_help() {
+    for (int i = 0; i < command_count(); ++i)
+        std::printf("%s\n", command_table[i]);
+}
+
+// Carries out command n with its argument; false for "quit".
+bool run_command(int n, char* argument) {
+    switch (n) {
+    case CMD_QUIT:
+        return false;
+    case CMD_BOARD:
+        print_board(0);
+        break;
+    case CMD_NEW:
+        set_position(START_FEN);
+        force_mode = false;
+        break;
+    case CMD_GO:
+        force_mode = false;
+        engine_move();
+        break;
+    case CMD_POST:
+        post_thinking = true;
+        break;
+    case CMD_NOPOST:
+        post_thinking = false;
+        break;
+    case CMD_XBOARD:
+        xboard_mode = true;
+        force_mode  = true;
+        break;
+    case CMD_PROTOVER:
+        if (parse_int(argument) >= 2)
+            send_features();
+        break;
+    case CMD_SD:
+        depth_limit = parse_int(argument);
+        break;
+    case CMD_LEVEL:
+        set_level(argument);
+        break;
+    case CMD_TIME:
+        engine_clock = parse_int(argument);
+        break;
+    case CMD_UNMOVE:
+        if (take_back_move())
+            game_state = 0;
+        else
+            print_line("Not enough history");
+        break;
+    case CMD_FORCE:
+        force_mode = true;
+        break;
+    case CMD_RESULT:
+        game_state = -1;
+        break;
+    case CMD_SETBOARD:
+        if (!set_position(argument))
+            print_line("Error (%s): setboard", setboard_error);
+        break;
+    // The argument still ends with its line end, so an empty line follows the reply.
+    case CMD_PING:
+        print_line("pong %s", argument);
+        break;
+    case CMD_ST:
+        fixed_move_time = parse_int(argument);
+        break;
+    case CMD_HELP:
+        print_help();
+        break;
+    default:
+        break; // accepted, but without effect
+    }
+    return true;
+}
+
+// A line that is no command: a move of the side to move, or ignored.
+void run_move_line(const char* line) {
+    if (game_state != 0)
+        return;
+    const Move m = parse_move_text(line);
+    if (!m)
+        return;
+    game_state = play_game_move(m);
+    if (game_state != 0)
+        print_result();
+    if (!force_mode)
+        engine_move();
+}
+
+} // namespace
+
+void command_loop() {
+    if (!run_commands(stdin))
+        engine_exit(1);
+}
+
+bool run_commands(std::FILE* input) {
+    char line[LINE_SIZE];
+    for (;;) {
+        if (!xboard_mode)
+            print_prompt();
+        // A read error ends the session like the end of input: nothing more can arrive.
+        if (!std::fgets(line, LINE_SIZE, input))
+            return false;
+        const int n = lookup_command(line);
+        if (n == 0)
+            run_move_line(line);
+        else if (!run_command(n, line))
+            return true;
+    }
+}
+
+int lookup_command(char* line) {
+    trim_leading_space(line);
+    char word[16];
+    int  length = 0;
+    for (; line[length] && !is_space(line[length]); ++length) {
+        if (length == WORD_LIMIT - 1)
+            return 0;
+        word[length] = to_lower(line[length]);
+    }
+    if (length == 0)
+        return 0;
+    word[length] = 0;
+    for (int k = 1; k < command_count(); ++k) {
+        if (std::strcmp(word, command_table[k]) != 0)
+            continue;
+        std::memmove(line, line + length, std::strlen(line + length) + 1);
+        trim_leading_space(line);
+        return k;
+    }
+    return 0;
+}
+
+void send_features() {
+    print_line("feature done=0");
+    print_line("feature ping=1 setboard=1 time=1 variants=normal");
+    print_line("feature sigint=0 sigterm=0 colors=0 analyze=0");
+    print_line("feature myname=\"%s\"", edition.name);
+    print_line("feature done=1");
+}
+
+int resign_check() {
+    if (game_state != 0 || last_score >= -600)
+        return 0;
+    if (engine_side == WHITE)
+        return piece_count[BLACK] - piece_count[WHITE] > 500 ? WHITE_RESIGNS : 0;
+    return piece_count[WHITE] - piece_count[BLACK] > 500 ? BLACK_RESIGNS : 0;
+}

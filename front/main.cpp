@@ -1,5 +1,4 @@
 // Entry, start-up order, engine_exit, print_line, parse_int, trim_leading_space.
-// STUB: the front-end owner replaces this file.
 #include "front/main.h"
 #include <cstdarg>
 #include <cstdio>
@@ -11,10 +10,30 @@
 #include "front/setup.h"
 #include "searcher/tt.h"
 
+namespace {
+
+// The plain C-locale white-space set, whatever locale the process runs in.
+bool is_space(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+constexpr int DEFAULT_HASH_MB = 16;
+constexpr int MIN_HASH_MB     = 4;
+// The table sizing works in 32-bit arithmetic and cannot represent 4096 MB or more.
+constexpr int MAX_HASH_MB = 4095;
+
+} // namespace
+
 int engine_main(int argc, char** argv) {
+    // The order matters: tt_init derives its keys from what alloc_tables made available,
+    // and the start position needs the keys and the filled tables.
     alloc_tables();
-    int megabytes = argc > 1 ? parse_int(argv[1]) : 16;
-    if (megabytes < 4) megabytes = 4;
+    int megabytes = argc > 1 ? parse_int(argv[1]) : DEFAULT_HASH_MB;
+    if (megabytes < MIN_HASH_MB)
+        megabytes = MIN_HASH_MB;
+    if (megabytes > MAX_HASH_MB)
+        megabytes = MAX_HASH_MB;
+    // The banner shows what the table really got, not the request.
     print_line("%s %d mb hash", edition.name, tt_init(megabytes));
     init_tables();
     set_position(START_FEN);
@@ -34,9 +53,27 @@ void print_line(const char* format, ...) {
     std::vfprintf(stdout, format, args);
     va_end(args);
     std::fputc('\n', stdout);
+    // An interface reading a pipe must see every protocol line at once.
     std::fflush(stdout);
 }
 
-int parse_int(const char* text) { return std::atoi(text); }
+int parse_int(const char* text) {
+    while (is_space(*text))
+        ++text;
+    const bool negative = *text == '-';
+    if (negative)
+        ++text;
+    // Unsigned arithmetic: an overlong number wraps instead of overflowing.
+    unsigned value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text)
+        value = value * 10 + unsigned(*text - '0');
+    return int(negative ? 0u - value : value);
+}
 
-void trim_leading_space(char* text) { (void)text; }
+void trim_leading_space(char* text) {
+    const char* first = text;
+    while (is_space(*first))
+        ++first;
+    if (first != text)
+        std::memmove(text, first, std::strlen(first) + 1);
+}
