@@ -17,9 +17,38 @@ extern const BookEntry book_entries[924];
 // 0..63 book piece codes, 64 side to move, 65 en-passant square.
 using BookBoard = std::uint8_t[66];
 
+// Book piece codes: the castling rook is a rook on its corner whose right is still held.
+enum : int {
+    BOOK_PAWN          = 1,
+    BOOK_KNIGHT        = 2,
+    BOOK_BISHOP        = 3,
+    BOOK_ROOK          = 4,
+    BOOK_QUEEN         = 5,
+    BOOK_KING          = 6,
+    BOOK_CASTLING_ROOK = 7,
+    BOOK_BLACK         = 8,
+};
+
+// A book move: from 0-5, to 6-11, promotion in book codes 12-14.
+constexpr int book_move_from(int m) {
+    return m & 63;
+}
+constexpr int book_move_to(int m) {
+    return m >> 6 & 63;
+}
+constexpr int book_move_promotion(int m) {
+    return m >> 12 & 7;
+}
+
 // A legal move of root_moves drawn from the book by weight, or 0.
 Move          book_move();
-std::uint64_t book_key(const BookBoard board);
+std::uint64_t book_key(const BookBoard image);
 int           book_find(std::uint64_t key);
-bool          book_lookup(const BookBoard board);
-int           book_pick(const BookBoard board);
+bool          book_lookup(const BookBoard image);
+int           book_pick(const BookBoard image);
+// The book image of the current position, with the castling rights and en-passant square
+// of `ply` (0 for the game position).
+void fill_book_board(BookBoard image, int ply);
+// Copies out the moves and weights of the last book_lookup (reversed if it used the reversed
+// board); returns their count.
+int book_loaded(std::uint16_t moves[6], int weights[6]);
