@@ -17,9 +17,12 @@ inline bool is_attacked(Square s, int colour) {
     const int c = colour ? BLACK : WHITE;
     // Pawns and knights first: one load each, and they settle most calls.
     const Bitboard pawn_from = c ? white_pawn_attacks[s] : black_pawn_attacks[s];
-    if (pawn_from & piece_sets[c | PAWN]) return true;
-    if (knight_attacks[s] & piece_sets[c | KNIGHT]) return true;
-    if ((diag_a1h8_attacks(s) | diag_h1a8_attacks(s)) & (piece_sets[c | BISHOP] | piece_sets[c | QUEEN]))
+    if (pawn_from & piece_sets[c | PAWN])
+        return true;
+    if (knight_attacks[s] & piece_sets[c | KNIGHT])
+        return true;
+    if ((diag_a1h8_attacks(s) | diag_h1a8_attacks(s)) &
+        (piece_sets[c | BISHOP] | piece_sets[c | QUEEN]))
         return true;
     if ((rank_attacks(s) | file_attacks(s)) & (piece_sets[c | ROOK] | piece_sets[c | QUEEN]))
         return true;

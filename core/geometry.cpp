@@ -29,11 +29,13 @@ static int line_walk(int p, int occupied) {
     int set = 0;
     for (int k = p - 1; k >= 0; --k) {
         set |= 1 << k;
-        if (occupied >> k & 1) break;
+        if (occupied >> k & 1)
+            break;
     }
     for (int k = p + 1; k < 8; ++k) {
         set |= 1 << k;
-        if (occupied >> k & 1) break;
+        if (occupied >> k & 1)
+            break;
     }
     return set;
 }
@@ -43,13 +45,15 @@ void init_tables() {
         for (Square b = 0; b < 64; ++b) {
             direction[a][b] = 0;
             between[a][b]   = ~Bitboard(0);
-            if (!(queen_rays[a] & bit(b))) continue;
-            const int dr   = ((b >> 3) > (a >> 3)) - ((b >> 3) < (a >> 3));
-            const int df   = ((b & 7) > (a & 7)) - ((b & 7) < (a & 7));
-            const int step = df + 8 * dr;
+            if (!(queen_rays[a] & bit(b)))
+                continue;
+            const int dr    = ((b >> 3) > (a >> 3)) - ((b >> 3) < (a >> 3));
+            const int df    = ((b & 7) > (a & 7)) - ((b & 7) < (a & 7));
+            const int step  = df + 8 * dr;
             direction[a][b] = step;
             between[a][b]   = 0;
-            for (Square s = a + step; s != b; s += step) between[a][b] |= bit(s);
+            for (Square s = a + step; s != b; s += step)
+                between[a][b] |= bit(s);
         }
 
     // Rotated bit position -> square, for the three rotated boards.
@@ -62,7 +66,7 @@ void init_tables() {
 
     for (Square s = 0; s < 64; ++s) {
         const int f = s & 7, r = s >> 3;
-        const int d = f + r;
+        const int d           = f + r;
         const int h1a8_length = d <= 7 ? d + 1 : 15 - d;
         const int h1a8_pos    = d <= 7 ? f : 7 - r;
         const int a1h8_length = 8 - (f > r ? f - r : r - f);

@@ -6,23 +6,29 @@
 
 namespace geometry_detail {
 inline constexpr int diagonal_start[15] = {0, 1, 3, 6, 10, 15, 21, 28, 36, 43, 49, 54, 58, 61, 63};
-constexpr int        min_int(int a, int b) { return a < b ? a : b; }
-constexpr Bitboard   jumps(Square sq, const int (*steps)[2], int count) {
+constexpr int        min_int(int a, int b) {
+           return a < b ? a : b;
+}
+constexpr Bitboard jumps(Square sq, const int (*steps)[2], int count) {
     Bitboard set = 0;
     for (int i = 0; i < count; ++i) {
         const int f = (sq & 7) + steps[i][0], r = (sq >> 3) + steps[i][1];
-        if (f >= 0 && f < 8 && r >= 0 && r < 8) set |= bit(8 * r + f);
+        if (f >= 0 && f < 8 && r >= 0 && r < 8)
+            set |= bit(8 * r + f);
     }
     return set;
 }
-constexpr int knight_steps[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
-constexpr int king_steps[8][2]   = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
+constexpr int knight_steps[8][2]     = {{1, 2},   {2, 1},   {2, -1}, {1, -2},
+                                        {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
+constexpr int king_steps[8][2]       = {{1, 0},  {1, 1},   {0, 1},  {-1, 1},
+                                        {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
 constexpr int white_pawn_steps[2][2] = {{-1, 1}, {1, 1}};
 constexpr int black_pawn_steps[2][2] = {{-1, -1}, {1, -1}};
 
 template <typename F> constexpr auto square_table(F f) {
     std::array<decltype(f(0)), 64> table{};
-    for (Square sq = 0; sq < 64; ++sq) table[sq] = f(sq);
+    for (Square sq = 0; sq < 64; ++sq)
+        table[sq] = f(sq);
     return table;
 }
 } // namespace geometry_detail
@@ -43,18 +49,19 @@ inline constexpr auto a1h8_mask = geometry_detail::square_table([](Square s) {
 // [square] -> first bit of its diagonal on occ_h1a8 / occ_a1h8.
 inline constexpr auto h1a8_shift = geometry_detail::square_table(
     [](Square s) { return std::uint8_t(geometry_detail::diagonal_start[(s & 7) + (s >> 3)]); });
-inline constexpr auto a1h8_shift = geometry_detail::square_table([](Square s) {
-    return std::uint8_t(geometry_detail::diagonal_start[7 - (s & 7) + (s >> 3)]);
-});
+inline constexpr auto a1h8_shift = geometry_detail::square_table(
+    [](Square s) { return std::uint8_t(geometry_detail::diagonal_start[7 - (s & 7) + (s >> 3)]); });
 
 inline constexpr auto rank_mask = [] {
     std::array<Bitboard, 8> t{};
-    for (int r = 0; r < 8; ++r) t[r] = Bitboard(0xFF) << (8 * r);
+    for (int r = 0; r < 8; ++r)
+        t[r] = Bitboard(0xFF) << (8 * r);
     return t;
 }();
 inline constexpr auto file_mask = [] {
     std::array<Bitboard, 8> t{};
-    for (int f = 0; f < 8; ++f) t[f] = Bitboard(0x0101010101010101) << f;
+    for (int f = 0; f < 8; ++f)
+        t[f] = Bitboard(0x0101010101010101) << f;
     return t;
 }();
 
@@ -71,7 +78,8 @@ inline constexpr auto queen_rays = geometry_detail::square_table([](Square s) {
     Bitboard set = 0;
     for (Square t = 0; t < 64; ++t) {
         const int df = (t & 7) - (s & 7), dr = (t >> 3) - (s >> 3);
-        if (t != s && (df == 0 || dr == 0 || df == dr || df == -dr)) set |= bit(t);
+        if (t != s && (df == 0 || dr == 0 || df == dr || df == -dr))
+            set |= bit(t);
     }
     return set;
 });
@@ -108,5 +116,9 @@ inline Bitboard diag_h1a8_attacks(Square s) {
 inline Bitboard diag_a1h8_attacks(Square s) {
     return a1h8_attack_table[s][(occ_a1h8 >> a1h8_shift[s]) & 127];
 }
-inline Bitboard rook_attacks(Square s) { return rank_attacks(s) | file_attacks(s); }
-inline Bitboard bishop_attacks(Square s) { return diag_h1a8_attacks(s) | diag_a1h8_attacks(s); }
+inline Bitboard rook_attacks(Square s) {
+    return rank_attacks(s) | file_attacks(s);
+}
+inline Bitboard bishop_attacks(Square s) {
+    return diag_h1a8_attacks(s) | diag_a1h8_attacks(s);
+}

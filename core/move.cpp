@@ -20,11 +20,14 @@ void add_man(Square b1, int c1) {
     hash_key ^= zobrist[c1][b1];
     piece_count[c1] += 1;
     piece_count[c1 & BLACK] += piece_value[c1];
-    if ((c1 & TYPE) == PAWN) return;
+    if ((c1 & TYPE) == PAWN)
+        return;
     piece_count[(c1 & BLACK) + 4] += 1;
     if (c1 & 4) {
-        if ((c1 & 5) == 5) piece_sets[4] |= square_mask[b1];
-        if ((c1 & 6) == 6) piece_sets[12] |= square_mask[b1];
+        if ((c1 & 5) == 5)
+            piece_sets[4] |= square_mask[b1];
+        if ((c1 & 6) == 6)
+            piece_sets[12] |= square_mask[b1];
     }
 }
 
@@ -42,8 +45,10 @@ void move_man(Square b1, Square b2, int c1) {
     board[b2] = c1;
     hash_key ^= zobrist[c1][b1] ^ zobrist[c1][b2];
     if (c1 & 4) {
-        if ((c1 & 5) == 5) piece_sets[4] ^= m;
-        if ((c1 & 6) == 6) piece_sets[12] ^= m;
+        if ((c1 & 5) == 5)
+            piece_sets[4] ^= m;
+        if ((c1 & 6) == 6)
+            piece_sets[12] ^= m;
     }
 }
 
@@ -60,11 +65,14 @@ void remove_man(Square b2, int c1) {
     hash_key ^= zobrist[c1][b2];
     piece_count[c1] -= 1;
     piece_count[c1 & BLACK] -= piece_value[c1];
-    if ((c1 & TYPE) == PAWN) return;
+    if ((c1 & TYPE) == PAWN)
+        return;
     piece_count[(c1 & BLACK) + 4] -= 1;
     if (c1 & 4) {
-        if ((c1 & 5) == 5) piece_sets[4] &= clear_mask[b2];
-        if ((c1 & 6) == 6) piece_sets[12] &= clear_mask[b2];
+        if ((c1 & 5) == 5)
+            piece_sets[4] &= clear_mask[b2];
+        if ((c1 & 6) == 6)
+            piece_sets[12] &= clear_mask[b2];
     }
 }
 
@@ -72,7 +80,8 @@ void remove_man(Square b2, int c1) {
 // the two king squares take any away.
 static constexpr auto rights_kept = [] {
     std::array<int, 64> kept{};
-    for (int& k : kept) k = 15;
+    for (int& k : kept)
+        k = 15;
     kept[A1] = 15 & ~WHITE_LONG;
     kept[H1] = 15 & ~WHITE_SHORT;
     kept[E1] = 15 & ~(WHITE_SHORT | WHITE_LONG);
@@ -84,8 +93,8 @@ static constexpr auto rights_kept = [] {
 
 void make_move(int k, Move m) {
     const int from = move_from(m), to = move_to(m);
-    const int c = move_captured(m);
-    int       p = move_moving(m);
+    const int c    = move_captured(m);
+    int       p    = move_moving(m);
     const int side = side_to_move;
 
     castle_rights[k + 1] = castle_rights[k];
@@ -96,14 +105,19 @@ void make_move(int k, Move m) {
     // Kings and rooks (bit 0 clear) and captured rooks are the only moves that can touch
     // the castling rights.
     if (!(p & 1) || (c & TYPE) == ROOK) {
-        if (p == KING) white_king_sq = to;
-        else if (p == (BLACK | KING)) black_king_sq = to;
+        if (p == KING)
+            white_king_sq = to;
+        else if (p == (BLACK | KING))
+            black_king_sq = to;
         // A king leaving e1/e8 and a rook leaving or captured on a corner lose their rights;
         // other men of these kinds on those squares cannot hold a right.
         int rights = castle_rights[k];
-        if ((p & TYPE) == KING) rights &= side ? ~(BLACK_SHORT | BLACK_LONG) : ~(WHITE_SHORT | WHITE_LONG);
-        if (p == ROOK || p == (BLACK | ROOK)) rights &= rights_kept[from] | (side ? 3 : 12);
-        if (c == ROOK || c == (BLACK | ROOK)) rights &= rights_kept[to] | (side ? 12 : 3);
+        if ((p & TYPE) == KING)
+            rights &= side ? ~(BLACK_SHORT | BLACK_LONG) : ~(WHITE_SHORT | WHITE_LONG);
+        if (p == ROOK || p == (BLACK | ROOK))
+            rights &= rights_kept[from] | (side ? 3 : 12);
+        if (c == ROOK || c == (BLACK | ROOK))
+            rights &= rights_kept[to] | (side ? 12 : 3);
         castle_rights[k + 1] = rights;
         hash_key ^= castle_ep_key[rights] ^ castle_ep_key[castle_rights[k]];
     }
@@ -141,7 +155,8 @@ void make_move(int k, Move m) {
     default:
         break;
     }
-    if (c != ESQ) remove_man(to, c);
+    if (c != ESQ)
+        remove_man(to, c);
     move_man(from, to, p);
     hash_key ^= side_key;
     side_to_move ^= 8;
@@ -157,8 +172,10 @@ void unmake_move(int k, Move m) {
     hash_key ^= castle_ep_key[ep_square[k + 1]] ^ castle_ep_key[ep_square[k]] ^ side_key;
 
     if (!(p & 1) || (c & TYPE) == ROOK) {
-        if (p == KING) white_king_sq = from;
-        else if (p == (BLACK | KING)) black_king_sq = from;
+        if (p == KING)
+            white_king_sq = from;
+        else if (p == (BLACK | KING))
+            black_king_sq = from;
         hash_key ^= castle_ep_key[castle_rights[k + 1]] ^ castle_ep_key[castle_rights[k]];
     }
 
@@ -181,5 +198,6 @@ void unmake_move(int k, Move m) {
         break;
     }
     move_man(to, from, p);
-    if (c != ESQ) add_man(to, c);
+    if (c != ESQ)
+        add_man(to, c);
 }

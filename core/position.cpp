@@ -23,7 +23,8 @@ void fill_random_keys(HashKey (*keys)[64]) {
     for (int c = 0; c < 16; ++c)
         for (int s = 0; s < 64; ++s) {
             HashKey key = 0;
-            for (int draw = 0; draw < 5; ++draw) key = (key << 15) ^ HashKey(std::rand());
+            for (int draw = 0; draw < 5; ++draw)
+                key = (key << 15) ^ HashKey(std::rand());
             keys[c][s] = key;
         }
 }
@@ -32,18 +33,22 @@ void rebuild_position() {
     std::memset(piece_sets, 0, sizeof piece_sets);
     std::memset(piece_count, 0, sizeof piece_count);
     occ_r90 = occ_h1a8 = occ_a1h8 = 0;
-    hash_key = 0;
+    hash_key                      = 0;
     for (Square s = 0; s < 64; ++s) {
         const int c = board[s];
-        if (c == ESQ) continue;
+        if (c == ESQ)
+            continue;
         board[s] = ESQ;
         add_man(s, c);
-        if (c == KING) white_king_sq = s;
-        if (c == (BLACK | KING)) black_king_sq = s;
+        if (c == KING)
+            white_king_sq = s;
+        if (c == (BLACK | KING))
+            black_king_sq = s;
     }
     hash_key ^= castle_ep_key[ep_square[0]] ^ castle_ep_key[castle_rights[0]];
     // add_man counted the two kings as non-pawn men.
     piece_count[4] -= 1;
     piece_count[12] -= 1;
-    if (side_to_move == BLACK) hash_key ^= side_key;
+    if (side_to_move == BLACK)
+        hash_key ^= side_key;
 }

@@ -3,12 +3,12 @@
 #pragma once
 #include "core/types.h"
 
-extern int      board[64];      // PieceCode per square, ESQ if empty: the primary record
-extern Bitboard piece_sets[16]; // by PieceCode; [WHITE] and [BLACK] all men of a colour,
-                                // [4] bishops and queens, [12] rooks and queens (both colours)
-extern Bitboard occ_r90;        // all men, file-major rotated layout
-extern Bitboard occ_h1a8;       // all men, packed h1-a8-parallel diagonals
-extern Bitboard occ_a1h8;       // all men, packed a1-h8-parallel diagonals
+extern int      board[64];       // PieceCode per square, ESQ if empty: the primary record
+extern Bitboard piece_sets[16];  // by PieceCode; [WHITE] and [BLACK] all men of a colour,
+                                 // [4] bishops and queens, [12] rooks and queens (both colours)
+extern Bitboard occ_r90;         // all men, file-major rotated layout
+extern Bitboard occ_h1a8;        // all men, packed h1-a8-parallel diagonals
+extern Bitboard occ_a1h8;        // all men, packed a1-h8-parallel diagonals
 extern int      piece_count[16]; // men per code; [WHITE]/[BLACK] material; [4]/[12] non-pawn men
 extern int      white_king_sq;
 extern int      black_king_sq;

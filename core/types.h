@@ -53,6 +53,7 @@ inline constexpr int INFINITE   = 32767;
 inline constexpr int MAX_PLY    = 64;
 
 // Square names used by the board code and the tests.
+// clang-format off
 enum : int {
     A1, B1, C1, D1, E1, F1, G1, H1,
     A2, B2, C2, D2, E2, F2, G2, H2,
@@ -63,24 +64,45 @@ enum : int {
     A7, B7, C7, D7, E7, F7, G7, H7,
     A8, B8, C8, D8, E8, F8, G8, H8,
 };
+// clang-format on
 
 // Move word: from 0-5, to 6-11, promotion type 12-14, captured 16-19, moving 20-23, kind 24-26.
 constexpr Move encode_move(int from, int to, int promotion, int captured, int moving, int kind) {
     return Move(from) | Move(to) << 6 | Move(promotion) << 12 | Move(captured) << 16 |
            Move(moving) << 20 | Move(kind) << 24;
 }
-constexpr int move_from(Move m) { return int(m & 63); }
-constexpr int move_to(Move m) { return int(m >> 6 & 63); }
-constexpr int move_promotion(Move m) { return int(m >> 12 & 7); }
-constexpr int move_captured(Move m) { return int(m >> 16 & 15); }
-constexpr int move_moving(Move m) { return int(m >> 20 & 15); }
-constexpr int move_kind(Move m) { return int(m >> 24 & 7); }
+constexpr int move_from(Move m) {
+    return int(m & 63);
+}
+constexpr int move_to(Move m) {
+    return int(m >> 6 & 63);
+}
+constexpr int move_promotion(Move m) {
+    return int(m >> 12 & 7);
+}
+constexpr int move_captured(Move m) {
+    return int(m >> 16 & 15);
+}
+constexpr int move_moving(Move m) {
+    return int(m >> 20 & 15);
+}
+constexpr int move_kind(Move m) {
+    return int(m >> 24 & 7);
+}
 // Quiet: neither a promotion nor a capture.
-constexpr bool move_is_quiet(Move m) { return (m & 0x000F7000u) == 0; }
+constexpr bool move_is_quiet(Move m) {
+    return (m & 0x000F7000u) == 0;
+}
 
 static_assert(encode_move(E2, E4, 0, ESQ, PAWN, DOUBLE_PUSH) == 0x0510070C);
 static_assert(encode_move(E1, G1, 0, ESQ, KING, CASTLE_SHORT) == 0x01200184);
 
-inline int      lowest_square(Bitboard b) { return std::countr_zero(b); }
-inline int      count_men(Bitboard b) { return std::popcount(b); }
-constexpr Bitboard bit(int sq) { return Bitboard(1) << sq; }
+inline int lowest_square(Bitboard b) {
+    return std::countr_zero(b);
+}
+inline int count_men(Bitboard b) {
+    return std::popcount(b);
+}
+constexpr Bitboard bit(int sq) {
+    return Bitboard(1) << sq;
+}

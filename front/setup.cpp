@@ -20,19 +20,26 @@ static bool refuse(const char* reason) {
 static bool is_blank(char ch) {
     return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\v' || ch == '\f' || ch == '\r';
 }
-static bool is_digit(char ch) { return ch >= '0' && ch <= '9'; }
+static bool is_digit(char ch) {
+    return ch >= '0' && ch <= '9';
+}
 static const char* skip_blanks(const char* p) {
-    while (is_blank(*p)) ++p;
+    while (is_blank(*p))
+        ++p;
     return p;
 }
 
 // Sets every castling right whose king and rook stand at home.
 static int rights_from_board() {
     int rights = 0;
-    if (board[E1] == KING && board[H1] == ROOK) rights |= WHITE_SHORT;
-    if (board[E1] == KING && board[A1] == ROOK) rights |= WHITE_LONG;
-    if (board[E8] == (BLACK | KING) && board[H8] == (BLACK | ROOK)) rights |= BLACK_SHORT;
-    if (board[E8] == (BLACK | KING) && board[A8] == (BLACK | ROOK)) rights |= BLACK_LONG;
+    if (board[E1] == KING && board[H1] == ROOK)
+        rights |= WHITE_SHORT;
+    if (board[E1] == KING && board[A1] == ROOK)
+        rights |= WHITE_LONG;
+    if (board[E8] == (BLACK | KING) && board[H8] == (BLACK | ROOK))
+        rights |= BLACK_SHORT;
+    if (board[E8] == (BLACK | KING) && board[A8] == (BLACK | ROOK))
+        rights |= BLACK_LONG;
     return rights;
 }
 
@@ -40,18 +47,24 @@ static int rights_from_board() {
 static int right_of_letter(char ch) {
     const int home = rights_from_board();
     switch (ch) {
-    case 'K': return home & WHITE_SHORT;
-    case 'Q': return home & WHITE_LONG;
-    case 'k': return home & BLACK_SHORT;
-    case 'q': return home & BLACK_LONG;
-    default: return -1;
+    case 'K':
+        return home & WHITE_SHORT;
+    case 'Q':
+        return home & WHITE_LONG;
+    case 'k':
+        return home & BLACK_SHORT;
+    case 'q':
+        return home & BLACK_LONG;
+    default:
+        return -1;
     }
 }
 
 // Whether a pawn of the side to move could capture onto s right after the double push
 // that passed over it.
 static bool ep_capture_possible(Square s) {
-    if (board[s] != ESQ) return false;
+    if (board[s] != ESQ)
+        return false;
     const int f = s & 7;
     if (side_to_move == BLACK)
         return (s >> 3) == 2 && board[s + 8] == PAWN &&
@@ -62,37 +75,45 @@ static bool ep_capture_possible(Square s) {
 }
 
 bool parse_fen(const char* fen) {
-    for (int& code : board) code = ESQ;
+    for (int& code : board)
+        code = ESQ;
     // r and f saturate: a long text may count far past the board, which is an error only
     // once a man is placed there.
     int         r = 56, f = 0;
     const char* p = fen;
     for (;; ++p) {
         const char ch = *p;
-        if (ch == 0 || ch == '\n') return refuse("incomplete fen");
-        if (ch == ' ') break;
+        if (ch == 0 || ch == '\n')
+            return refuse("incomplete fen");
+        if (ch == ' ')
+            break;
         if (ch == '/') {
             r = r < 0 ? -8 : r - 8;
             f = 0;
         } else if (ch >= '0' && ch <= '8') {
             f = f > 64 ? 64 : f + (ch - '0');
         } else {
-            if (r < 0 || f > 7) return refuse("bad rank/file in fen");
+            if (r < 0 || f > 7)
+                return refuse("bad rank/file in fen");
             static const char letters[] = "PNBRQKpnbrqk";
-            static const int  codes[]   = {PAWN,         KNIGHT,         BISHOP,       ROOK,
-                                           QUEEN,        KING,           BLACK | PAWN, BLACK | KNIGHT,
+            static const int  codes[]   = {PAWN,           KNIGHT,       BISHOP,        ROOK,
+                                           QUEEN,          KING,         BLACK | PAWN,  BLACK | KNIGHT,
                                            BLACK | BISHOP, BLACK | ROOK, BLACK | QUEEN, BLACK | KING};
             const char*       found     = std::strchr(letters, ch);
-            if (!found) return refuse("invalid piece in fen");
+            if (!found)
+                return refuse("invalid piece in fen");
             board[r + f] = codes[found - letters];
             ++f;
         }
     }
 
     p = skip_blanks(p);
-    if (*p == 'w' || *p == 'W') side_to_move = WHITE;
-    else if (*p == 'b' || *p == 'B') side_to_move = BLACK;
-    else return refuse("bad color in fen");
+    if (*p == 'w' || *p == 'W')
+        side_to_move = WHITE;
+    else if (*p == 'b' || *p == 'B')
+        side_to_move = BLACK;
+    else
+        return refuse("bad color in fen");
     ++p;
 
     castle_rights[0] = 0;
@@ -111,7 +132,8 @@ bool parse_fen(const char* fen) {
                 castle_rights[0] |= right;
                 continue;
             }
-            if (*p == ' ') break;
+            if (*p == ' ')
+                break;
             castle_rights[0] = rights_from_board();
             return check_material();
         }
@@ -123,7 +145,8 @@ bool parse_fen(const char* fen) {
         ++p;
     } else if (*p >= 'a' && *p <= 'h' && p[1] >= '1' && p[1] <= '8') {
         const Square s = (*p - 'a') + 8 * (p[1] - '1');
-        if (ep_capture_possible(s)) ep_square[0] = s;
+        if (ep_capture_possible(s))
+            ep_square[0] = s;
         p += 2;
     } else {
         return check_material();
@@ -131,16 +154,20 @@ bool parse_fen(const char* fen) {
 
     // Half-move clock: a value of 100 or more cannot be a game in progress.
     p = skip_blanks(p);
-    if (!is_digit(*p)) return check_material();
+    if (!is_digit(*p))
+        return check_material();
     int clock = *p++ - '0';
     for (; is_digit(*p); ++p)
-        if (clock < 100) clock = clock * 10 + (*p - '0');
+        if (clock < 100)
+            clock = clock * 10 + (*p - '0');
     fifty[0] = clock < 100 ? clock : 0;
 
     p = skip_blanks(p);
-    if (!is_digit(*p)) return check_material();
+    if (!is_digit(*p))
+        return check_material();
     int number = *p++ - '0';
-    for (; is_digit(*p) && number <= 1000; ++p) number = number * 10 + (*p - '0');
+    for (; is_digit(*p) && number <= 1000; ++p)
+        number = number * 10 + (*p - '0');
     fullmove_number = number;
     return check_material();
 }
@@ -162,27 +189,39 @@ bool check_material() {
         };
         const int excess = count[colour | PAWN] + beyond(KNIGHT, 2) + beyond(BISHOP, 2) +
                            beyond(ROOK, 2) + beyond(QUEEN, 1);
-        if (excess > 8) return refuse("maximum 8 pawns plus promoted pieces");
+        if (excess > 8)
+            return refuse("maximum 8 pawns plus promoted pieces");
     }
     return true;
 }
 
 bool ep_square_legal() {
     const Square e = ep_square[0];
-    if (e == 0) return true;
+    if (e == 0)
+        return true;
     const Square pawn = side_to_move == BLACK ? e + 8 : e - 8;
     const Square king = side_to_move == BLACK ? black_king_sq : white_king_sq;
     const int    d    = direction[king][pawn];
-    if (d == 0) return true;
-    if (between[king][pawn] & (piece_sets[WHITE] | piece_sets[BLACK])) return true;
-    const int      them = side_to_move ^ BLACK;
-    Bitboard       reach;
-    Bitboard       sliders;
+    if (d == 0)
+        return true;
+    if (between[king][pawn] & (piece_sets[WHITE] | piece_sets[BLACK]))
+        return true;
+    const int them = side_to_move ^ BLACK;
+    Bitboard  reach;
+    Bitboard  sliders;
     switch (d < 0 ? -d : d) {
-    case 1: reach = rank_attacks(pawn), sliders = piece_sets[12]; break;
-    case 8: reach = file_attacks(pawn), sliders = piece_sets[12]; break;
-    case 7: reach = diag_h1a8_attacks(pawn), sliders = piece_sets[4]; break;
-    default: reach = diag_a1h8_attacks(pawn), sliders = piece_sets[4]; break;
+    case 1:
+        reach = rank_attacks(pawn), sliders = piece_sets[12];
+        break;
+    case 8:
+        reach = file_attacks(pawn), sliders = piece_sets[12];
+        break;
+    case 7:
+        reach = diag_h1a8_attacks(pawn), sliders = piece_sets[4];
+        break;
+    default:
+        reach = diag_a1h8_attacks(pawn), sliders = piece_sets[4];
+        break;
     }
     return !(reach & sliders & piece_sets[them]);
 }
@@ -190,22 +229,27 @@ bool ep_square_legal() {
 // Sets the start position after a refusal and reports `reason` (nullptr: already set).
 static bool refuse_position(const char* reason) {
     set_position(START_FEN);
-    if (reason) refuse(reason);
+    if (reason)
+        refuse(reason);
     return false;
 }
 
 bool set_position(const char* fen) {
-    if (!parse_fen(fen)) return refuse_position(nullptr);
+    if (!parse_fen(fen))
+        return refuse_position(nullptr);
     engine_side = side_to_move ^ BLACK;
     rebuild_position();
     const bool opponent_in_check = side_to_move == WHITE ? is_attacked(black_king_sq, WHITE)
                                                          : is_attacked(white_king_sq, BLACK);
-    if (opponent_in_check) return refuse_position("side not moving is in check");
-    if (!ep_square_legal()) return refuse_position("ep square gives illegal position");
+    if (opponent_in_check)
+        return refuse_position("side not moving is in check");
+    if (!ep_square_legal())
+        return refuse_position("ep square gives illegal position");
     history_count   = 0;
     game_history[0] = {hash_key, ep_square[0], fifty[0], castle_rights[0], 0};
     gen_root_moves();
-    if (root_move_count == 0) return refuse_position("game over - no moves");
+    if (root_move_count == 0)
+        return refuse_position("game over - no moves");
     last_score = 0;
     game_state = 0;
     tt_clear();
@@ -220,12 +264,16 @@ void print_board(int flip) {
         std::printf("%d |", rank + 1);
         for (int column = 0; column < 8; ++column) {
             const int c = board[8 * rank + (flip ? 7 - column : column)];
-            if (c == ESQ) std::printf("   ");
-            else if (c & BLACK) std::printf("<%c>", " pkn brq"[c & 7]);
-            else std::printf("[%c]", " PKN BRQ"[c]);
+            if (c == ESQ)
+                std::printf("   ");
+            else if (c & BLACK)
+                std::printf("<%c>", " pkn brq"[c & 7]);
+            else
+                std::printf("[%c]", " PKN BRQ"[c]);
             std::printf("|");
         }
         std::printf("\n%s\n", separator);
     }
-    std::printf("%s\n", flip ? "    h   g   f   e   d   c   b   a" : "    a   b   c   d   e   f   g   h");
+    std::printf("%s\n",
+                flip ? "    h   g   f   e   d   c   b   a" : "    a   b   c   d   e   f   g   h");
 }

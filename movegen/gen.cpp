@@ -18,17 +18,21 @@ static constexpr Bitboard RANK_3 = Bitboard(0xFF) << 16;
 static constexpr Bitboard RANK_6 = Bitboard(0xFF) << 40;
 static constexpr Bitboard RANK_7 = Bitboard(0xFF) << 48;
 
-static inline Bitboard occupied() { return piece_sets[WHITE] | piece_sets[BLACK]; }
+static inline Bitboard occupied() {
+    return piece_sets[WHITE] | piece_sets[BLACK];
+}
 
 Bitboard find_pins() {
-    if (hash_key == pin_key) return pinned_men;
-    pin_key    = hash_key;
-    pinned_men = 0;
+    if (hash_key == pin_key)
+        return pinned_men;
+    pin_key           = hash_key;
+    pinned_men        = 0;
     const int      us = side_to_move, them = us ^ BLACK;
     const Square   king  = us ? black_king_sq : white_king_sq;
     const Bitboard enemy = piece_sets[them];
     // No enemy slider on any line through the king: nothing can be pinned.
-    if (!(queen_rays[king] & (piece_sets[4] | piece_sets[12]) & enemy)) return 0;
+    if (!(queen_rays[king] & (piece_sets[4] | piece_sets[12]) & enemy))
+        return 0;
     Bitboard candidates = (rank_attacks(king) | file_attacks(king) | diag_a1h8_attacks(king) |
                            diag_h1a8_attacks(king)) &
                           piece_sets[us];
@@ -36,10 +40,18 @@ Bitboard find_pins() {
         const Square s = lowest_square(candidates);
         Bitboard     pinner;
         switch (std::abs(direction[king][s])) {
-        case 1: pinner = rank_attacks(s) & piece_sets[12]; break;
-        case 8: pinner = file_attacks(s) & piece_sets[12]; break;
-        case 9: pinner = diag_a1h8_attacks(s) & piece_sets[4]; break;
-        default: pinner = diag_h1a8_attacks(s) & piece_sets[4]; break;
+        case 1:
+            pinner = rank_attacks(s) & piece_sets[12];
+            break;
+        case 8:
+            pinner = file_attacks(s) & piece_sets[12];
+            break;
+        case 9:
+            pinner = diag_a1h8_attacks(s) & piece_sets[4];
+            break;
+        default:
+            pinner = diag_h1a8_attacks(s) & piece_sets[4];
+            break;
         }
         pinner &= enemy;
         if (pinner) {
@@ -72,13 +84,16 @@ ScoredMove* gen_piece_moves(ScoredMove* out, Bitboard target, Bitboard& pinned, 
     for (; pinned_here; pinned_here &= pinned_here - 1) {
         const Square s = lowest_square(pinned_here);
         const int    c = board[s];
-        if ((c & TYPE) == KNIGHT) continue;
+        if ((c & TYPE) == KNIGHT)
+            continue;
         // clang-format off
         if ((c & TYPE) == KING) VAROX_CHECK(0);
         // clang-format on
         Bitboard reach = 0;
-        if ((c & 5) == 5) reach |= bishop_attacks(s);
-        if ((c & 6) == 6) reach |= rook_attacks(s);
+        if ((c & 5) == 5)
+            reach |= bishop_attacks(s);
+        if ((c & 6) == 6)
+            reach |= rook_attacks(s);
         out = append_moves(out, s, reach & pin_line[s] & target, c);
     }
 
@@ -88,17 +103,20 @@ ScoredMove* gen_piece_moves(ScoredMove* out, Bitboard target, Bitboard& pinned, 
         Bitboard     reach;
         if (c & 4) {
             reach = 0;
-            if ((c & 5) == 5) reach |= bishop_attacks(s);
-            if ((c & 6) == 6) reach |= rook_attacks(s);
+            if ((c & 5) == 5)
+                reach |= bishop_attacks(s);
+            if ((c & 6) == 6)
+                reach |= rook_attacks(s);
             reach &= target;
         } else if ((c & TYPE) == KNIGHT) {
             reach = knight_attacks[s] & target;
         } else {
             // The king: outside check its own body hides no square from the enemy.
-            reach             = 0;
-            const int enemy   = (c & BLACK) ^ BLACK;
+            reach           = 0;
+            const int enemy = (c & BLACK) ^ BLACK;
             for (Bitboard t = king_attacks[s] & target; t; t &= t - 1)
-                if (!is_attacked(lowest_square(t), enemy)) reach |= bit(lowest_square(t));
+                if (!is_attacked(lowest_square(t), enemy))
+                    reach |= bit(lowest_square(t));
         }
         out = append_moves(out, s, reach, c);
     }
@@ -133,7 +151,7 @@ ScoredMove* gen_white_pawn_pushes(ScoredMove* out, Bitboard target, Bitboard pin
     const Bitboard empty  = ~occupied();
     const Bitboard single = ((w_pawn & ~RANK_7) << 8) & empty;
     const Bitboard dbl    = ((single & RANK_3) << 8) & empty & target;
-    out = append_pawn_moves(out, single & target, 8, pinned, PAWN, NORMAL);
+    out                   = append_pawn_moves(out, single & target, 8, pinned, PAWN, NORMAL);
     return append_pawn_moves(out, dbl, 16, pinned, PAWN, DOUBLE_PUSH);
 }
 
@@ -166,9 +184,11 @@ static inline ScoredMove* append_promotions(ScoredMove* out, Bitboard targets, i
     const Move base = Move(pawn) << 20 | Move(PROMOTION) << 24;
     for (; targets; targets &= targets - 1) {
         const Square to = lowest_square(targets);
-        if (!pin_allows(pinned, to - offset, to)) continue;
+        if (!pin_allows(pinned, to - offset, to))
+            continue;
         const Move m = base | Move(to - offset) | Move(to) << 6 | Move(board[to]) << 16;
-        if (flags & PROMO_QUEEN) (out++)->move = m | Move(QUEEN) << 12;
+        if (flags & PROMO_QUEEN)
+            (out++)->move = m | Move(QUEEN) << 12;
         if (flags & PROMO_UNDER) {
             (out++)->move = m | Move(KNIGHT) << 12;
             (out++)->move = m | Move(BISHOP) << 12;
@@ -182,14 +202,16 @@ ScoredMove* gen_promotions(ScoredMove* out, Bitboard target, Bitboard pinned, in
     const Bitboard empty = ~occupied();
     if (side_to_move == WHITE) {
         const Bitboard pawns = w_pawn & RANK_7;
-        if (!pawns) return out;
+        if (!pawns)
+            return out;
         const Bitboard prey = piece_sets[BLACK] & target;
         out = append_promotions(out, ((pawns & ~FILE_A) << 7) & prey, 7, pinned, PAWN, flags);
         out = append_promotions(out, (pawns << 8) & empty & target, 8, pinned, PAWN, flags);
         return append_promotions(out, ((pawns & ~FILE_H) << 9) & prey, 9, pinned, PAWN, flags);
     }
     const Bitboard pawns = b_pawn & RANK_2;
-    if (!pawns) return out;
+    if (!pawns)
+        return out;
     const Bitboard prey = piece_sets[WHITE] & target;
     const int      pawn = BLACK | PAWN;
     out = append_promotions(out, ((pawns & ~FILE_A) >> 9) & prey, -9, pinned, pawn, flags);
@@ -198,23 +220,26 @@ ScoredMove* gen_promotions(ScoredMove* out, Bitboard target, Bitboard pinned, in
 }
 
 ScoredMove* gen_en_passant(Square e, ScoredMove* out, Bitboard pinned) {
-    const int      us = side_to_move, them = us ^ BLACK;
-    const Square   c  = us ? e + 8 : e - 8; // the pawn that has just advanced two squares
-    const Square   king = us ? black_king_sq : white_king_sq;
-    const int      pawn = us | PAWN;
-    Bitboard       candidates = (us ? white_pawn_attacks[e] : black_pawn_attacks[e]) & piece_sets[pawn];
+    const int    us = side_to_move, them = us ^ BLACK;
+    const Square c      = us ? e + 8 : e - 8; // the pawn that has just advanced two squares
+    const Square king   = us ? black_king_sq : white_king_sq;
+    const int    pawn   = us | PAWN;
+    Bitboard candidates = (us ? white_pawn_attacks[e] : black_pawn_attacks[e]) & piece_sets[pawn];
     const Bitboard rank_sliders =
         (c >> 3) == (king >> 3) ? piece_sets[12] & piece_sets[them] & rank_mask[c >> 3] : 0;
     for (; candidates; candidates &= candidates - 1) {
         const Square s       = lowest_square(candidates);
         Bitboard     allowed = bit(e);
-        if (pinned & bit(s)) allowed &= pin_line[s];
+        if (pinned & bit(s))
+            allowed &= pin_line[s];
         // Both pawns leave the rank at once: the pin analysis cannot see a king that only
         // they shield from a rook or queen on it.
         if (rank_sliders && allowed) {
             const Bitboard occ = occupied();
-            if (!(between[s][king] & occ) && (rank_attacks(c) & rank_sliders)) allowed = 0;
-            if (!(between[c][king] & occ) && (rank_attacks(s) & rank_sliders)) allowed = 0;
+            if (!(between[s][king] & occ) && (rank_attacks(c) & rank_sliders))
+                allowed = 0;
+            if (!(between[c][king] & occ) && (rank_attacks(s) & rank_sliders))
+                allowed = 0;
         }
         if (allowed)
             (out++)->move = encode_move(s, e, 0, them | PAWN, pawn, EN_PASSANT);
@@ -228,7 +253,8 @@ ScoredMove* gen_captures(ScoredMove* out, int ply) {
     out = gen_piece_moves(out, piece_sets[them], pinned, piece_sets[us] & ~piece_sets[us | PAWN]);
     out = us ? gen_black_pawn_captures(out, ~Bitboard(0), pinned)
              : gen_white_pawn_captures(out, ~Bitboard(0), pinned);
-    if (ep_square[ply]) out = gen_en_passant(ep_square[ply], out, pinned);
+    if (ep_square[ply])
+        out = gen_en_passant(ep_square[ply], out, pinned);
     return gen_promotions(out, ~Bitboard(0), pinned, PROMO_QUEEN);
 }
 
@@ -264,7 +290,8 @@ ScoredMove* gen_quiet(int ply, ScoredMove* out) {
 static inline Bitboard step_from_king(Square king, int d) {
     Bitboard step = 0;
     for (Bitboard t = king_attacks[king]; t; t &= t - 1)
-        if (direction[king][lowest_square(t)] == d) step |= bit(lowest_square(t));
+        if (direction[king][lowest_square(t)] == d)
+            step |= bit(lowest_square(t));
     return step;
 }
 
@@ -277,7 +304,8 @@ ScoredMove* gen_evasions(ScoredMove* out, int ply) {
 
     // Squares where a man other than the king resolves a single check.
     Bitboard target = 0;
-    if (count == 1) target = (direction[c1][king] ? between[king][c1] : 0) | bit(c1);
+    if (count == 1)
+        target = (direction[c1][king] ? between[king][c1] : 0) | bit(c1);
 
     // The square behind the king on each checking slider's line: is_attacked cannot see it
     // while the king's own body still blocks the line. A pawn's check reaches no further.
@@ -287,7 +315,8 @@ ScoredMove* gen_evasions(ScoredMove* out, int ply) {
     for (Bitboard ch = checkers; ch; ch &= ch - 1) {
         const Square c = lowest_square(ch);
         const int    d = direction[c][king];
-        if (d && (board[c] & TYPE) != PAWN) behind |= step_from_king(king, d);
+        if (d && (board[c] & TYPE) != PAWN)
+            behind |= step_from_king(king, d);
     }
 
     const int king_code = us | KING;
@@ -296,10 +325,12 @@ ScoredMove* gen_evasions(ScoredMove* out, int ply) {
         if (!is_attacked(to, them))
             (out++)->move = encode_move(king, to, 0, board[to], king_code, NORMAL);
     }
-    if (count > 1) return out;
+    if (count > 1)
+        return out;
 
     Bitboard pinned = find_pins();
-    out = gen_piece_moves(out, target, pinned, piece_sets[us] & ~piece_sets[us | PAWN] & ~bit(king));
+    out =
+        gen_piece_moves(out, target, pinned, piece_sets[us] & ~piece_sets[us | PAWN] & ~bit(king));
     if (us) {
         out = gen_black_pawn_pushes(out, target, pinned);
         out = gen_black_pawn_captures(out, target, pinned);
@@ -310,7 +341,8 @@ ScoredMove* gen_evasions(ScoredMove* out, int ply) {
     const Square e = ep_square[ply];
     if (e) {
         const Bitboard pusher_attacks = us ? white_pawn_attacks[e + 8] : black_pawn_attacks[e - 8];
-        if ((target & bit(e)) || (pusher_attacks & bit(king))) out = gen_en_passant(e, out, pinned);
+        if ((target & bit(e)) || (pusher_attacks & bit(king)))
+            out = gen_en_passant(e, out, pinned);
     }
     return gen_promotions(out, target, pinned, PROMO_QUEEN | PROMO_UNDER);
 }
@@ -320,5 +352,5 @@ void gen_root_moves() {
     ScoredMove*  end  = is_attacked(king, side_to_move ^ BLACK)
                             ? gen_evasions(root_moves, 0)
                             : gen_quiet(0, gen_captures(root_moves, 0));
-    root_move_count = int(end - root_moves);
+    root_move_count   = int(end - root_moves);
 }

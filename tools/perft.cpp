@@ -19,17 +19,21 @@ static int usage() {
 }
 
 int main(int argc, char** argv) {
-    if (argc < 2) return usage();
+    if (argc < 2)
+        return usage();
     int depth = 0;
     for (const char* p = argv[1]; *p; ++p) {
-        if (*p < '0' || *p > '9' || depth > MAX_DEPTH) return usage();
+        if (*p < '0' || *p > '9' || depth > MAX_DEPTH)
+            return usage();
         depth = depth * 10 + (*p - '0');
     }
-    if (argv[1][0] == 0 || depth > MAX_DEPTH) return usage();
+    if (argv[1][0] == 0 || depth > MAX_DEPTH)
+        return usage();
 
     std::string fen;
     for (int i = 2; i < argc; ++i) {
-        if (i > 2) fen += ' ';
+        if (i > 2)
+            fen += ' ';
         fen += argv[i];
     }
 

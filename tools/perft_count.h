@@ -15,9 +15,11 @@ inline ScoredMove* generate_all(ScoredMove* list, int ply) {
 // Leaves `depth` plies below the position at `ply` (its moves generated at list).
 // The generators are strictly legal, so the last ply is counted without being made.
 inline std::uint64_t perft(int ply, int depth, ScoredMove* list) {
-    if (depth == 0) return 1;
+    if (depth == 0)
+        return 1;
     ScoredMove* end = generate_all(list, ply);
-    if (depth == 1) return std::uint64_t(end - list);
+    if (depth == 1)
+        return std::uint64_t(end - list);
     std::uint64_t leaves = 0;
     for (ScoredMove* m = list; m != end; ++m) {
         make_move(ply, m->move);
