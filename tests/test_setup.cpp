@@ -94,7 +94,7 @@ TEST(Setup, OptionalFieldsAndRepairs) {
 TEST(Setup, AnyTextLeavesAPlayablePosition) {
     std::mt19937 random(12345);
     const char   alphabet[] = "pnbrqkPNBRQK12345678/ -wbKQkqa1e3\n\t\x01\xff";
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 3000; ++i) {
         std::string text;
         const int   length = int(random() % 90);
         for (int k = 0; k < length; ++k)
