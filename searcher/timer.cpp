@@ -1,16 +1,46 @@
-// Time allocation. STUB: the search owner replaces this file.
+// Time allocation: one budget per search from the level, "st" and "time" settings.
 #include "searcher/timer.h"
 #include <chrono>
+#include "front/commands.h"
 
-std::int64_t search_start = 0;
-int          time_budget  = 2000;
-bool         stop_search  = false;
+std::int64_t search_start       = 0;
+int          time_budget        = 2000;
+bool         stop_search        = false;
+bool         fixed_time_from_st = false;
 
 std::int64_t current_tick() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
+
+// The level's share of one move, before the cap. 64-bit, so that absurd levels cannot wrap.
+static std::int64_t level_budget() {
+    const std::int64_t base = std::int64_t(base_minutes) * 60000;
+    if (moves_per_control == 0)
+        return std::int64_t(increment_seconds) * 1000 + base / 100;
+    const std::int64_t share = base / moves_per_control;
+    if (engine_clock <= 0 || moves_to_go <= 0)
+        return share;
+    std::int64_t e = std::int64_t(engine_clock) * 10 / moves_to_go;
+    // More left per move than the control's share: the engine is ahead, so it may spend more.
+    if (e > share)
+        e = e * 3 / 2;
+    return e;
+}
+
 void allocate_time() {
     search_start = current_tick();
     stop_search  = false;
+    if (fixed_move_time > 0) {
+        time_budget = fixed_move_time * 1000 - 100;
+        if (fixed_time_from_st)
+            return;
+    } else {
+        const std::int64_t budget = level_budget();
+        time_budget               = budget > INT32_MAX ? INT32_MAX : int(budget);
+    }
+    // Never more than a twentieth of what is left (the clock counts centiseconds): a game
+    // with few moves per control or a sudden-death level then cannot run out of time.
+    if (engine_clock > 0 && time_budget > engine_clock / 2)
+        time_budget = engine_clock / 2;
 }

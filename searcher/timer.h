@@ -5,6 +5,9 @@
 extern std::int64_t search_start; // millisecond tick at which the search began
 extern int          time_budget;  // milliseconds
 extern bool         stop_search;
+// Set by "st", cleared by "level": only a fixed time the user asked for may ignore the
+// remaining clock; the fixed fallback of an unreadable level stays under it.
+extern bool fixed_time_from_st;
 
 // Monotonic millisecond tick.
 std::int64_t current_tick();

@@ -1,0 +1,63 @@
+// varox-bench [depth]: fixed-depth searches of the bench positions; prints the node counts,
+// their sum (the bench signature) and the speed.
+#include <cstdio>
+#include <cstdlib>
+#include "core/geometry.h"
+#include "front/commands.h"
+#include "front/game.h"
+#include "front/setup.h"
+#include "searcher/search.h"
+#include "searcher/think.h"
+#include "searcher/timer.h"
+#include "searcher/tt.h"
+
+namespace {
+
+const char* const bench_positions[] = {
+#include "tools/bench_positions.txt"
+};
+
+constexpr int DEFAULT_DEPTH = 7;
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int depth = argc > 1 ? std::atoi(argv[1]) : DEFAULT_DEPTH;
+    if (depth < 1) {
+        std::fprintf(stderr, "usage: varox-bench [depth >= 1]\n");
+        return 2;
+    }
+    alloc_tables();
+    tt_init(16);
+    init_tables();
+
+    // A fixed depth with no clock: the budget is far beyond any bench search.
+    post_thinking      = false;
+    depth_limit        = depth;
+    fixed_move_time    = 1000000;
+    fixed_time_from_st = true;
+    engine_clock       = 0;
+
+    std::int64_t       total = 0;
+    const std::int64_t start = current_tick();
+    int                index = 0;
+    for (const char* fen : bench_positions) {
+        ++index;
+        if (!set_position(fen)) {
+            std::printf("Position %2d refused (%s): %s\n", index, setboard_error, fen);
+            return 1;
+        }
+        const Move best = think();
+        total += nodes;
+        std::printf("Position %2d: %12lld nodes  %-6s %s\n", index, static_cast<long long>(nodes),
+                    move_to_text(best), fen);
+    }
+    const std::int64_t elapsed = current_tick() - start;
+    std::printf("Total nodes: %lld\n", static_cast<long long>(total));
+    std::printf("Time (ms): %lld\n", static_cast<long long>(elapsed));
+    std::printf("Nodes/second: %lld\n",
+                static_cast<long long>(total * 1000 / (elapsed > 0 ? elapsed : 1)));
+    tt_free();
+    free_tables();
+    return 0;
+}
