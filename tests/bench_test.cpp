@@ -1,0 +1,37 @@
+// The bench signature: fixed-depth searches of the bench positions, summed node counts.
+#include <gtest/gtest.h>
+#include <cstdint>
+#include "front/commands.h"
+#include "front/setup.h"
+#include "searcher/search.h"
+#include "searcher/think.h"
+#include "searcher/timer.h"
+
+namespace {
+
+const char* const bench_positions[] = {
+#include "tools/bench_positions.txt"
+};
+
+// Edition 1.2 keys and mate stop; `varox-bench 5` prints the same sum.
+constexpr int          SIGNATURE_DEPTH = 5;
+constexpr std::int64_t SIGNATURE       = 1334090;
+
+} // namespace
+
+TEST(Bench, SignatureIsUnchanged) {
+    post_thinking      = false;
+    depth_limit        = SIGNATURE_DEPTH;
+    fixed_move_time    = 1000000;
+    fixed_time_from_st = true;
+    engine_clock       = 0;
+    std::int64_t total = 0;
+    for (const char* fen : bench_positions) {
+        SCOPED_TRACE(fen);
+        ASSERT_TRUE(set_position(fen)) << setboard_error;
+        think();
+        total += nodes;
+    }
+    EXPECT_EQ(total, SIGNATURE);
+    fixed_move_time = 2, fixed_time_from_st = false, depth_limit = 99, post_thinking = true;
+}
