@@ -7,6 +7,7 @@
 #include "front/main.h"
 #include "front/setup.h"
 #include "searcher/think.h"
+#include "searcher/timer.h"
 
 bool xboard_mode       = false;
 bool force_mode        = false;
@@ -108,6 +109,8 @@ void set_level(const char* argument) {
     // A control that cannot be played by the clock falls back to two seconds a move.
     const bool playable = moves_per_control >= 0 && increment_seconds >= 0 && base_minutes >= 1;
     fixed_move_time     = playable ? 0 : 2;
+    // The fallback is no time the user asked for: it must stay within the clock.
+    fixed_time_from_st = false;
 }
 
 void print_help() {
@@ -175,7 +178,8 @@ bool run_command(int n, char* argument) {
         print_line("pong %s", argument);
         break;
     case CMD_ST:
-        fixed_move_time = parse_int(argument);
+        fixed_move_time    = parse_int(argument);
+        fixed_time_from_st = true;
         break;
     case CMD_HELP:
         print_help();
