@@ -1,5 +1,6 @@
 // Move ordering: static capture estimate, killer and history updates, the partial sort.
 #include "searcher/order.h"
+#include <cstddef>
 #include "core/attacks.h"
 #include "core/position.h"
 #include "searcher/search.h"
@@ -29,22 +30,25 @@ void remember_good_move(Move m, int depth, int ply) {
     }
 }
 
-// At most five bubble passes: the cutoff comes early or the tail order matters little.
-void sort_moves(ScoredMove* first, ScoredMove* end) {
+bool sort_pass(ScoredMove* first, ScoredMove* end) {
     if (end - first < 2)
-        return;
-    ScoredMove* const last = end - 1;
-    for (int pass = 0; pass < 5 && first < last; ++pass, ++first) {
-        bool swapped = false;
-        for (ScoredMove* p = last; p > first; --p) {
-            if (p->score > p[-1].score) {
-                const ScoredMove t = *p;
-                *p                 = p[-1];
-                p[-1]              = t;
-                swapped            = true;
-            }
-        }
-        if (!swapped)
-            return;
+        return false;
+    // The best element seen so far is carried towards `first`; the compare-exchange is
+    // written as selects so that it compiles without a branch on the unpredictable scores.
+    ScoredMove carry   = end[-1];
+    bool       swapped = false;
+    for (std::ptrdiff_t i = end - first - 2; i >= 0; --i) {
+        const ScoredMove here = first[i];
+        const bool       rise = carry.score > here.score;
+        first[i + 1]          = rise ? here : carry;
+        carry                 = rise ? carry : here;
+        swapped |= rise;
+    }
+    *first = carry;
+    return swapped;
+}
+
+void sort_moves(ScoredMove* first, ScoredMove* end) {
+    for (int pass = 0; pass < SORT_PASSES && sort_pass(first + pass, end); ++pass) {
     }
 }

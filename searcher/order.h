@@ -12,4 +12,10 @@ extern std::uint32_t history_table[2][4096];
 
 int  capture_gain(Move m);
 void remember_good_move(Move m, int depth, int ply);
-void sort_moves(ScoredMove* first, ScoredMove* end);
+// Partial bubble sort, descending by score: at most SORT_PASSES passes, each bringing the
+// best of the rest to its front, and none after a pass that swapped nothing.
+inline constexpr int SORT_PASSES = 5;
+void                 sort_moves(ScoredMove* first, ScoredMove* end);
+// One pass over [first, end); returns whether it swapped anything. Pass k of sort_moves is
+// sort_pass(first + k, end), so a caller may run the passes as it reaches the moves.
+bool sort_pass(ScoredMove* first, ScoredMove* end);

@@ -92,7 +92,7 @@ int search(int alpha, int beta, int depth, int ply) {
             return 0;
     }
 
-    // 3. Ordering: hash move, captures by their estimate, killers, then history.
+    // 3. Ordering scores: hash move, captures by their estimate, killers, then history.
     const Move                 killer1 = killer[ply][0];
     const Move                 killer2 = killer[ply][1];
     const std::uint32_t* const history = history_table[side_to_move >> 3];
@@ -109,23 +109,29 @@ int search(int alpha, int beta, int depth, int ply) {
             score = int(history[m & 4095]);
         p->score = m == hash_move ? HASH_MOVE_SCORE : score;
     }
-    sort_moves(first, end);
     list_end[ply] = end;
 
-    // 4. The moves, one ply shallower each.
-    Move best = 0;
+    // 4. The moves, one ply shallower each. The sort passes run only as the loop reaches
+    // them: most nodes cut off after one or two moves, and the order comes out the same.
+    Move best    = 0;
+    bool sorting = true;
     for (ScoredMove* p = first; p < end; ++p) {
+        if (sorting)
+            sorting = p - first < SORT_PASSES && sort_pass(p, end);
         const Move m = p->move;
         make_move(ply, m);
         ++nodes;
         pv_length[ply + 1] = ply + 1;
         int value;
-        if (ply + 1 >= MAX_PLY)
+        if (ply + 1 >= MAX_PLY) {
             value = alpha;
-        else if (depth <= 0)
+        } else if (depth <= 0) {
             value = -quiesce(-beta, -alpha, ply + 1);
-        else
+        } else {
+            // The child probes the table first thing; its bucket is usually not in cache.
+            tt_prefetch();
             value = -search(-beta, -alpha, depth - 1, ply + 1);
+        }
         unmake_move(ply, m);
         if (stop_search)
             return 0;

@@ -109,6 +109,10 @@ void tt_store(Move move, int ply, int depth, int bound, int score) {
                    std::uint64_t(depth) << 20 | std::uint64_t(move & MOVE_MASK) << 32;
 }
 
+void tt_prefetch() {
+    __builtin_prefetch(bucket());
+}
+
 bool tt_probe(int ply, TTProbe& found) {
     TTEntry* e = bucket();
     if (e->key != hash_key && (++e)->key != hash_key)

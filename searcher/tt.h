@@ -22,5 +22,7 @@ void tt_clear();
 void tt_age();
 void tt_store(Move move, int ply, int depth, int bound, int score);
 bool tt_probe(int ply, TTProbe& found);
+// Starts loading the bucket of the current hash_key, for a probe that follows soon.
+void tt_prefetch();
 // Gives the table back unless it is the built-in bucket.
 void tt_free();
