@@ -32,7 +32,9 @@ void allocate_time() {
     search_start = current_tick();
     stop_search  = false;
     if (fixed_move_time > 0) {
-        time_budget = fixed_move_time * 1000 - 100;
+        // 64-bit: "st" takes any number a user types, and a day is as good as forever.
+        const std::int64_t budget = std::int64_t(fixed_move_time) * 1000 - 100;
+        time_budget               = budget > INT32_MAX ? INT32_MAX : int(budget);
         if (fixed_time_from_st)
             return;
     } else {

@@ -130,6 +130,7 @@ TEST(Timer, BudgetFollowsTheClockSettings) {
         {"st 5", 5, true, 0, 0, 0, 0, 0, 4900},
         {"st 1", 1, true, 0, 0, 0, 0, 0, 900},
         {"st ignores the clock", 5, true, 0, 0, 0, 0, 2000, 4900},
+        {"st beyond what milliseconds can count", 99999999, true, 0, 0, 0, 0, 0, INT32_MAX},
         {"level 0 5 3", 0, false, 0, 5, 3, 0, 0, 6000},
         {"level 0 5 3, plenty left", 0, false, 0, 5, 3, 0, 30000, 6000},
         {"level 0 1 0", 0, false, 0, 1, 0, 0, 0, 600},
