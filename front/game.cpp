@@ -47,14 +47,9 @@ int promotion_type(char letter) {
     }
 }
 
-bool side_to_move_in_check() {
-    const Square king = side_to_move == WHITE ? white_king_sq : black_king_sq;
-    return is_attacked(king, side_to_move ^ BLACK);
-}
-
-int classify_game_position(bool in_check) {
+int classify_game_position() {
     if (root_move_count == 0) {
-        if (!in_check)
+        if (!in_check())
             return STALEMATE;
         return side_to_move == BLACK ? BLACK_MATED : WHITE_MATED;
     }
@@ -126,11 +121,8 @@ int play_game_move(Move m) {
     if (side_to_move == WHITE)
         ++fullmove_number;
 
-    const bool  in_check = side_to_move_in_check();
-    ScoredMove* end =
-        in_check ? gen_evasions(root_moves, 0) : gen_quiet(0, gen_captures(root_moves, 0));
-    root_move_count = int(end - root_moves);
-    return classify_game_position(in_check);
+    gen_root_moves();
+    return classify_game_position();
 }
 
 bool take_back_move() {

@@ -348,9 +348,7 @@ ScoredMove* gen_evasions(ScoredMove* out, int ply) {
 }
 
 void gen_root_moves() {
-    const Square king = side_to_move ? black_king_sq : white_king_sq;
-    ScoredMove*  end  = is_attacked(king, side_to_move ^ BLACK)
-                            ? gen_evasions(root_moves, 0)
-                            : gen_quiet(0, gen_captures(root_moves, 0));
-    root_move_count   = int(end - root_moves);
+    ScoredMove* end =
+        in_check() ? gen_evasions(root_moves, 0) : gen_quiet(0, gen_captures(root_moves, 0));
+    root_move_count = int(end - root_moves);
 }

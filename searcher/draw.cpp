@@ -45,8 +45,7 @@ bool node_is_draw(int ply) {
     if (f >= 4 && is_repetition(ply, ply > 1))
         return true;
     if (f >= 100) {
-        const Square king = side_to_move == WHITE ? white_king_sq : black_king_sq;
-        if (!is_attacked(king, side_to_move ^ BLACK))
+        if (!in_check())
             return true;
         // Checkmate outranks the fifty-move rule. A list of its own: move_stack belongs to
         // the search that called us.

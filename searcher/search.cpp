@@ -23,10 +23,6 @@ ScoredMove move_stack[MAX_PLY * 256];
 
 namespace {
 
-bool side_in_check() {
-    return is_attacked(side_to_move ? black_king_sq : white_king_sq, side_to_move ^ BLACK);
-}
-
 // Looks at the clock once every 1024 moves made; true when the budget is spent.
 bool out_of_time() {
     if (nodes & 1023)
@@ -82,7 +78,7 @@ int search(int alpha, int beta, int depth, int ply) {
     // 2. Generation: an empty list is mate or stalemate.
     ScoredMove* const first = list_end[ply - 1];
     ScoredMove*       end;
-    if (side_in_check()) {
+    if (in_check()) {
         end = gen_evasions(first, ply);
         if (end == first)
             return ply - MATE;
@@ -166,7 +162,7 @@ int quiesce(int alpha, int beta, int ply) {
 
     ScoredMove* const first = list_end[ply - 1];
     ScoredMove*       end;
-    if (side_in_check()) {
+    if (in_check()) {
         end = gen_evasions(first, ply);
         if (end == first)
             return ply - MATE;

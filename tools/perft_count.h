@@ -7,9 +7,7 @@
 
 // All legal moves of the position at `ply` into list; returns the end.
 inline ScoredMove* generate_all(ScoredMove* list, int ply) {
-    const Square king = side_to_move ? black_king_sq : white_king_sq;
-    return is_attacked(king, side_to_move ^ BLACK) ? gen_evasions(list, ply)
-                                                   : gen_quiet(ply, gen_captures(list, ply));
+    return in_check() ? gen_evasions(list, ply) : gen_quiet(ply, gen_captures(list, ply));
 }
 
 // Leaves `depth` plies below the position at `ply` (its moves generated at list).

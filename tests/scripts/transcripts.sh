@@ -8,7 +8,8 @@
 # varox-1.0, the expected standard output is NAME.P.out, or else NAME.out, in which every
 # @ENGINE@ stands for the program's name and version as its banner writes it. A program with
 # neither file is not run on that session. NAME.args holds the command-line arguments (one
-# line, split on blanks), NAME.status the exit status (default 0).
+# line, split on blanks), NAME.status the exit status (default 0). The time field of
+# thinking lines ("depth score time nodes moves") is compared as T: it is the machine's.
 set -uo pipefail
 
 build=${1:?usage: transcripts.sh BUILD_DIR [NAME...]}
@@ -49,6 +50,10 @@ for name in "${names[@]}"; do
         runs=$((runs + 1))
         timeout 300 "$build/$program" "${args[@]}" <"$here/$name.in" >"$scratch/got" 2>"$scratch/err"
         status=$?
+        for file in want got; do
+            sed -E 's/([0-9]+ -?[0-9]+ )[0-9]+( [0-9]+ [a-h][1-8][a-h][1-8])/\1T\2/' "$scratch/$file" >"$scratch/$file.masked"
+            mv "$scratch/$file.masked" "$scratch/$file"
+        done
         problem=""
         if ! cmp -s "$scratch/want" "$scratch/got"; then
             problem="output differs"
