@@ -6,12 +6,9 @@
 #include "searcher/search.h"
 #include "searcher/think.h"
 #include "searcher/timer.h"
+#include "tools/bench_setup.h"
 
 namespace {
-
-const char* const bench_positions[] = {
-#include "tools/bench_positions.txt"
-};
 
 // Edition 1.2 keys and mate stop; `varox-bench 5` prints the same sum.
 constexpr int          SIGNATURE_DEPTH = 5;
@@ -20,11 +17,7 @@ constexpr std::int64_t SIGNATURE       = 1334090;
 } // namespace
 
 TEST(Bench, SignatureIsUnchanged) {
-    post_thinking      = false;
-    depth_limit        = SIGNATURE_DEPTH;
-    fixed_move_time    = 1000000;
-    fixed_time_from_st = true;
-    engine_clock       = 0;
+    set_bench_search(SIGNATURE_DEPTH);
     std::int64_t total = 0;
     for (const char* fen : bench_positions) {
         SCOPED_TRACE(fen);

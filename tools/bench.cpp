@@ -10,12 +10,9 @@
 #include "searcher/think.h"
 #include "searcher/timer.h"
 #include "searcher/tt.h"
+#include "tools/bench_setup.h"
 
 namespace {
-
-const char* const bench_positions[] = {
-#include "tools/bench_positions.txt"
-};
 
 constexpr int DEFAULT_DEPTH = 7;
 
@@ -31,12 +28,7 @@ int main(int argc, char** argv) {
     tt_init(16);
     init_tables();
 
-    // A fixed depth with no clock: the budget is far beyond any bench search.
-    post_thinking      = false;
-    depth_limit        = depth;
-    fixed_move_time    = 1000000;
-    fixed_time_from_st = true;
-    engine_clock       = 0;
+    set_bench_search(depth);
 
     std::int64_t       total = 0;
     const std::int64_t start = current_tick();
