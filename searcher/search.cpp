@@ -23,11 +23,13 @@ ScoredMove move_stack[MAX_PLY * 256];
 
 namespace {
 
-// Looks at the clock once every 1024 moves made; true when the budget is spent.
+// Looks at the clock, and lets the front end look at its interface, once every 1024 moves
+// made; true when the budget is spent or the interface asked to stop.
 bool out_of_time() {
     if (nodes & 1023)
         return false;
-    stop_search = current_tick() - search_start > time_budget;
+    stop_search =
+        current_tick() - search_start > time_budget || (interface_check && interface_check());
     return stop_search;
 }
 

@@ -7,6 +7,7 @@ std::int64_t search_start       = 0;
 int          time_budget        = 2000;
 bool         stop_search        = false;
 bool         fixed_time_from_st = false;
+bool (*interface_check)()       = nullptr;
 
 std::int64_t current_tick() {
     using namespace std::chrono;

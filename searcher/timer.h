@@ -9,6 +9,10 @@ extern bool         stop_search;
 // remaining clock; the fixed fallback of an unreadable level stays under it.
 extern bool fixed_time_from_st;
 
+// The front end's look at its interface, made at the search's clock check (every 1024
+// nodes): true stops the search. Set once by the program's front end; nullptr looks at nothing.
+extern bool (*interface_check)();
+
 // Monotonic millisecond tick.
 std::int64_t current_tick();
 void         allocate_time();
