@@ -3,6 +3,7 @@
 #include <cstring>
 #include "core/attacks.h"
 #include "core/move.h"
+#include "core/position.h"
 #include "front/commands.h"
 #include "front/main.h"
 #include "movegen/gen.h"
@@ -47,6 +48,22 @@ int promotion_type(char letter) {
     }
 }
 
+// Squares of the colour of a1.
+constexpr Bitboard DARK_SQUARES = 0xAA55AA55AA55AA55ull;
+
+// Whether no sequence of legal moves can mate, asked only where mating_material() found
+// neither side able to force one. A lone knight or bishop between the two sides cannot
+// cover a king's flight squares, nor can bishops that all run on one colour; but two knights,
+// a knight and a bishop, or bishops of both colours can mate a king that helps them, by
+// blocking its own flight squares, so such a game goes on.
+bool mate_is_impossible() {
+    const int      knights = piece_count[WHITE | KNIGHT] + piece_count[BLACK | KNIGHT];
+    const Bitboard bishops = piece_sets[WHITE | BISHOP] | piece_sets[BLACK | BISHOP];
+    if (knights > 0)
+        return knights == 1 && bishops == 0;
+    return (bishops & DARK_SQUARES) == 0 || (bishops & ~DARK_SQUARES) == 0;
+}
+
 int classify_game_position() {
     if (root_move_count == 0) {
         if (!in_check())
@@ -57,7 +74,9 @@ int classify_game_position() {
         return FIFTY_MOVE_RULE;
     if (is_repetition(0, false))
         return REPETITION;
-    if (mating_material() == 0)
+    // The search scores every such position as a draw, but the game is only over when the
+    // claim is beyond dispute: an interface rules a false claim as a loss.
+    if (mating_material() == 0 && mate_is_impossible())
         return NO_MATING_FORCE;
     return 0;
 }

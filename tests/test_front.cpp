@@ -202,6 +202,12 @@ TEST(PlayGameMove, ReportsTheEndOfTheGame) {
         {"third time", START_FEN, "g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8", REPETITION},
         {"second time", START_FEN, "g1f3 g8f6 f3g1 f6g8", 0},
         {"bare kings", "4k3/8/8/8/8/8/3r4/4K3 w - - 0 1", "e1d2", NO_MATING_FORCE},
+        // Claimed only where no sequence of legal moves can mate.
+        {"knight alone", "4k3/8/8/8/8/8/3r4/4K1N1 w - - 0 1", "e1d2", NO_MATING_FORCE},
+        {"bishops of one colour", "2b1k3/8/8/8/8/8/3r4/4KB2 w - - 0 1", "e1d2", NO_MATING_FORCE},
+        {"bishops of both colours", "3bk3/8/8/8/8/8/3r4/4KB2 w - - 0 1", "e1d2", 0},
+        {"knight against knight", "4k1n1/8/8/8/8/8/3r4/4K1N1 w - - 0 1", "e1d2", 0},
+        {"two knights", "4k3/8/8/8/8/8/3r4/4KNN1 w - - 0 1", "e1d2", 0},
         {"bishop against pawn", "4k3/4p3/8/8/8/8/8/4KB2 w - - 0 1", "f1c4", 0},
     };
     for (const auto& c : cases) {
