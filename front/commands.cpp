@@ -52,7 +52,13 @@ enum : int {
     CMD_PING     = 27,
     CMD_ST       = 28,
     CMD_HELP     = 29,
+    CMD_UNDO     = 30,
+    CMD_REMOVE   = 31,
 };
+
+// The interfaces' own words for a take-back. They work in every edition but stay out of the
+// table, so that "help" keeps listing the engine's commands only.
+const char* const interface_words[2] = {"undo", "remove"};
 
 constexpr int LINE_SIZE = 512;
 // Longer words cannot be commands; the longest command has 8 letters.
@@ -60,6 +66,17 @@ constexpr int WORD_LIMIT = 12;
 
 int command_count() {
     return edition.has_help ? 30 : 29;
+}
+
+// Entry 0 is never compared: 0 means that the word is no command.
+int command_number(const char* word) {
+    for (int k = 1; k < command_count(); ++k)
+        if (std::strcmp(word, command_table[k]) == 0)
+            return k;
+    for (int i = 0; i < 2; ++i)
+        if (std::strcmp(word, interface_words[i]) == 0)
+            return CMD_UNDO + i;
+    return 0;
 }
 
 bool is_space(char c) {
@@ -113,6 +130,13 @@ void set_level(const char* argument) {
     fixed_time_from_st = false;
 }
 
+void take_back() {
+    if (take_back_move())
+        game_state = 0;
+    else
+        print_line("Not enough history");
+}
+
 void print_help() {
     for (int i = 0; i < command_count(); ++i)
         std::printf("%s\n", command_table[i]);
@@ -158,10 +182,13 @@ bool run_command(int n, char* argument) {
         engine_clock = parse_int(argument);
         break;
     case CMD_UNMOVE:
-        if (take_back_move())
-            game_state = 0;
-        else
-            print_line("Not enough history");
+    case CMD_UNDO:
+        take_back();
+        break;
+    // The interface takes back a move of each side, so that its user is to move again.
+    case CMD_REMOVE:
+        take_back();
+        take_back();
         break;
     case CMD_FORCE:
         force_mode = true;
@@ -239,14 +266,12 @@ int lookup_command(char* line) {
     if (length == 0)
         return 0;
     word[length] = 0;
-    for (int k = 1; k < command_count(); ++k) {
-        if (std::strcmp(word, command_table[k]) != 0)
-            continue;
-        std::memmove(line, line + length, std::strlen(line + length) + 1);
-        trim_leading_space(line);
-        return k;
-    }
-    return 0;
+    const int k  = command_number(word);
+    if (k == 0)
+        return 0;
+    std::memmove(line, line + length, std::strlen(line + length) + 1);
+    trim_leading_space(line);
+    return k;
 }
 
 void send_features() {

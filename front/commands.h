@@ -22,8 +22,9 @@ extern int game_state;  // 0 in progress, 1..8 game-end code, -1 stopped by "res
 void command_loop();
 // The loop on any stream: true after "quit", false when the stream ends or fails.
 bool run_commands(std::FILE* input);
-// Command number of the line's first word (0: no command); on a match the line keeps
-// only the argument text, otherwise it loses its leading white space.
+// Command number of the line's first word (0: no command; "undo" and "remove", which have no
+// table entry, come after the table's numbers); on a match the line keeps only the argument
+// text, otherwise it loses its leading white space.
 int  lookup_command(char* line);
 void send_features();
 // 0, or the resignation code of the engine's side when it is hopelessly behind.

@@ -116,6 +116,10 @@ TEST(LookupCommand, FindsTheFirstWordAndLeavesTheArgument) {
         {"", 0, ""},
         {"setboardsetboard x\n", 0, "setboardsetboard x\n"},
         {"help\n", 29, ""}, // the tests link the edition that has "help"
+        // The interfaces' take-back words come after the table, which "help" lists.
+        {"Undo\n", 30, ""},
+        {"remove 2\n", 31, "2\n"},
+        {"undox\n", 0, "undox\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
