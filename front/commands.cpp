@@ -276,7 +276,7 @@ int lookup_command(char* line) {
 
 void send_features() {
     print_line("feature done=0");
-    print_line("feature ping=1 setboard=1 time=1 variants=normal");
+    print_line("feature ping=1 setboard=1 time=1 variants=\"normal\"");
     print_line("feature sigint=0 sigterm=0 colors=0 analyze=0");
     print_line("feature myname=\"%s\"", edition.name);
     print_line("feature done=1");
