@@ -3,11 +3,15 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <csignal>
 #include <cstring>
+#include <poll.h>
+#include <unistd.h>
 #include "core/geometry.h"
 #include "editions/edition.h"
 #include "front/commands.h"
 #include "front/setup.h"
+#include "searcher/timer.h"
 #include "searcher/tt.h"
 
 namespace {
@@ -21,6 +25,30 @@ constexpr int DEFAULT_HASH_MB = 16;
 constexpr int MIN_HASH_MB     = 4;
 // The table sizing works in 32-bit arithmetic and cannot represent 4096 MB or more.
 constexpr int MAX_HASH_MB = 4095;
+
+// The search asks at most this often whether its interface is still there.
+constexpr std::int64_t INTERFACE_LOOK_MS = 200;
+
+// Ends the process when the reader of standard output has gone. Input is not read during a
+// search, so an interface that closed its end would otherwise leave a search of perhaps hours
+// running for no one. Asked at the search's clock check; the look is one poll() that reads
+// nothing, at most every INTERFACE_LOOK_MS. A pipe whose reader has closed reports POLLERR, a
+// socket or terminal that has hung up POLLHUP; files, terminals and live pipes report neither
+// and search on. Returns false: the search itself goes on while the interface is there.
+bool exit_if_interface_gone() {
+    static std::int64_t last_look = 0;
+    const std::int64_t  now       = current_tick();
+    if (now - last_look < INTERFACE_LOOK_MS)
+        return false;
+    last_look  = now;
+    pollfd out = {STDOUT_FILENO, 0, 0};
+    if (poll(&out, 1, 0) == 1 && (out.revents & (POLLERR | POLLHUP))) {
+        // Nothing can be written any more; the flush at exit must not end us by SIGPIPE.
+        std::signal(SIGPIPE, SIG_IGN);
+        engine_exit(1);
+    }
+    return false;
+}
 
 } // namespace
 
@@ -37,6 +65,7 @@ int engine_main(int argc, char** argv) {
     print_line("%s %d mb hash", edition.name, tt_init(megabytes));
     init_tables();
     set_position(START_FEN);
+    interface_check = exit_if_interface_gone;
     command_loop();
     engine_exit(0);
 }
