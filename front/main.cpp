@@ -1,6 +1,7 @@
 // Entry, start-up order, engine_exit, print_line, parse_int, trim_leading_space.
 #include "front/main.h"
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <csignal>
@@ -92,11 +93,16 @@ int parse_int(const char* text) {
     const bool negative = *text == '-';
     if (negative)
         ++text;
-    // Unsigned arithmetic: an overlong number wraps instead of overflowing.
-    unsigned value = 0;
+    // A number beyond what an int holds reads as the largest (or smallest) int, so that
+    // the clamps of the hash size and of the clock settings hold for every input.
+    constexpr std::int64_t LIMIT = std::int64_t(1) << 31;
+    std::int64_t           value = 0;
     for (; *text >= '0' && *text <= '9'; ++text)
-        value = value * 10 + unsigned(*text - '0');
-    return int(negative ? 0u - value : value);
+        if (value < LIMIT)
+            value = value * 10 + (*text - '0');
+    if (negative)
+        return value >= LIMIT ? INT32_MIN : int(-value);
+    return value >= LIMIT ? INT32_MAX : int(value);
 }
 
 void trim_leading_space(char* text) {

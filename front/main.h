@@ -7,7 +7,8 @@ int engine_main(int argc, char** argv);
 [[noreturn]] void engine_exit(int status);
 // One formatted protocol line plus "\n", flushed at once.
 void print_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// Leading white space, optional '-', decimal digits; no digits gives 0.
+// Leading white space, optional '-', decimal digits; no digits gives 0. Saturates at the
+// int limits instead of wrapping.
 int parse_int(const char* text);
 // Moves the text after any leading white space to the front, in place.
 void trim_leading_space(char* text);
