@@ -1,12 +1,13 @@
 // The transposition table; its clearing and ageing also reset the ordering heuristics.
 #pragma once
+#include "core/position.h"
 #include "core/types.h"
 
 enum : int { BOUND_LOWER = 1, BOUND_UPPER = 2, BOUND_EXACT = 3 };
 
 struct TTEntry {
     HashKey       key;
-    std::uint64_t data; // bound 0-1, score+65536 3-19, depth 20-31, move 32-59, old 60
+    std::uint64_t data; // bound 0-1, score+65536 3-19, depth 20-31, move 32-58, tag 59-63
 };
 
 struct TTProbe {
@@ -22,7 +23,14 @@ void tt_clear();
 void tt_age();
 void tt_store(Move move, int ply, int depth, int bound, int score);
 bool tt_probe(int ply, TTProbe& found);
+
+// Written only by tt_init and tt_free; read here so that the prefetch below is inlined.
+extern TTEntry*      tt_table;
+extern std::uint32_t tt_index_mask; // even index of a bucket
+
 // Starts loading the bucket of the current hash_key, for a probe that follows soon.
-void tt_prefetch();
+inline void tt_prefetch() {
+    __builtin_prefetch(tt_table + (std::uint32_t(hash_key) & tt_index_mask));
+}
 // Gives the table back unless it is the built-in bucket.
 void tt_free();
