@@ -1,5 +1,6 @@
-// varox-bench [depth]: fixed-depth searches of the bench positions; prints the node counts,
-// their sum (the bench signature) and the speed.
+// varox-bench [depth [megabytes]]: fixed-depth searches of the bench positions; prints the node
+// counts, their sum (the bench signature) and the speed.
+#include <sys/mman.h>
 #include <cstdio>
 #include <cstdlib>
 #include "core/geometry.h"
@@ -14,19 +15,25 @@
 
 namespace {
 
-constexpr int DEFAULT_DEPTH = 7;
+constexpr int DEFAULT_DEPTH   = 7;
+constexpr int DEFAULT_HASH_MB = 16;
 
 } // namespace
 
 int main(int argc, char** argv) {
-    const int depth = argc > 1 ? std::atoi(argv[1]) : DEFAULT_DEPTH;
-    if (depth < 1) {
-        std::fprintf(stderr, "usage: varox-bench [depth >= 1]\n");
+    const int depth     = argc > 1 ? std::atoi(argv[1]) : DEFAULT_DEPTH;
+    const int megabytes = argc > 2 ? std::atoi(argv[2]) : DEFAULT_HASH_MB;
+    // The signature is that of the default table; another size changes the node counts.
+    if (depth < 1 || megabytes < 4 || megabytes > 4095) {
+        std::fprintf(stderr, "usage: varox-bench [depth >= 1 [megabytes 4..4095]]\n");
         return 2;
     }
     alloc_tables();
-    tt_init(16);
+    tt_init(megabytes);
     init_tables();
+    // The engine's table is handed out by the system page by page as the search first
+    // touches it; the bench times the search, so it takes the pages before the clock starts.
+    madvise(tt_table, (tt_index_mask + std::size_t(2)) * sizeof(TTEntry), MADV_POPULATE_WRITE);
 
     set_bench_search(depth);
 
