@@ -190,7 +190,7 @@ void tt_store(Move move, int ply, int depth, int bound, int score) {
     } else if (tag_of(data0) != now_tag || depth >= stored_depth(data0)) {
         // An old slot 0, or a shallower one, moves to slot 1, keeping its tag.
         if (!move && key_of(b[1]) == hash_key)
-            move = stored_move(b[1].data);
+            move = stored_move(data_of(b[1]));
         b[1] = b[0];
     } else {
         target = b + 1;
