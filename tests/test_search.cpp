@@ -179,7 +179,7 @@ TEST(TT, SizeIsTheLargestPowerOfTwoWithinTheRequest) {
 namespace {
 
 struct TTStep {
-    char    op; // 's' store, 'p' probe, 'a' age
+    char    op; // 's' store, 'p' probe, 'a' age, 'c' clear
     HashKey key;
     int     depth;
     Move    move;
@@ -197,6 +197,8 @@ void run_steps(const std::vector<TTStep>& steps) {
         hash_key = s.key;
         if (s.op == 'a') {
             tt_age();
+        } else if (s.op == 'c') {
+            tt_clear();
         } else if (s.op == 's') {
             tt_store(s.move, 1, s.depth, BOUND_LOWER, 100);
         } else {
@@ -210,6 +212,14 @@ void run_steps(const std::vector<TTStep>& steps) {
             }
         }
     }
+}
+
+// The steps of `head`, then `times` ageings ('a') or clears ('c'), then those of `tail`.
+std::vector<TTStep> with_repeat(std::vector<TTStep> head, char op, int times,
+                                const std::vector<TTStep>& tail) {
+    head.insert(head.end(), times, TTStep{op, KEY_A, 0, 0, false});
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
 }
 
 } // namespace
@@ -274,6 +284,93 @@ TEST(TT, SlotZeroKeepsTheDeepestOrFreshestResult) {
                {'p', 0x33, 6, 333, true},
                {'p', 0x11, 5, 111, true},
                {'p', 0x22, 0, 0, false}});
+    tt_init(16);
+    hash_key = saved;
+    ASSERT_TRUE(set_position(START_FEN));
+}
+
+// Ageing and clearing cost the same whatever the table's size; their rules must hold however
+// many searches and new games came before, so every case runs after 0 to 69 of them.
+TEST(TT, AgeingAndClearingKeepTheirRulesAfterAnyNumberOfSearches) {
+    const struct {
+        const char*         why;
+        std::vector<TTStep> steps;
+    } cases[] = {
+        {"an aged slot 0 gives way to any store, and still answers from slot 1",
+         {{'s', KEY_A, 5, 111, false},
+          {'a', KEY_A, 0, 0, false},
+          {'s', KEY_B, 0, 222, false},
+          {'p', KEY_A, 5, 111, true},
+          {'s', KEY_C, 0, 333, false},
+          {'p', KEY_A, 0, 0, false},
+          {'p', KEY_B, 0, 222, true},
+          {'p', KEY_C, 0, 333, true}}},
+        {"a probe makes an aged slot 0 current again",
+         {{'s', KEY_A, 5, 111, false},
+          {'a', KEY_A, 0, 0, false},
+          {'p', KEY_A, 5, 111, true},
+          {'s', KEY_B, 0, 222, false},
+          {'s', KEY_C, 0, 333, false},
+          {'p', KEY_A, 5, 111, true},
+          {'p', KEY_C, 0, 333, true},
+          {'p', KEY_B, 0, 0, false}}},
+        {"a clear makes every probe miss, in both slots",
+         {{'s', KEY_A, 5, 111, false},
+          {'s', KEY_B, 3, 222, false},
+          {'c', KEY_A, 0, 0, false},
+          {'p', KEY_A, 0, 0, false},
+          {'p', KEY_B, 0, 0, false},
+          {'s', KEY_C, 0, 0, false},
+          {'p', KEY_C, 0, 0, true},
+          {'p', KEY_A, 0, 0, false}}},
+        // A stored depth below 0 is written as 0 but compared as it is: it shows whether
+        // the emptied slot 0 counts as current (after a clear) or old (after an ageing).
+        {"after a clear the empty slot 0 is current",
+         {{'s', KEY_A, 5, 111, false},
+          {'c', KEY_A, 0, 0, false},
+          {'s', KEY_B, -1, 222, false},
+          {'s', KEY_C, 0, 333, false},
+          {'p', KEY_B, 0, 0, false},
+          {'p', KEY_C, 0, 333, true}}},
+        {"after a clear and an ageing the empty slot 0 is old",
+         {{'s', KEY_A, 5, 111, false},
+          {'c', KEY_A, 0, 0, false},
+          {'a', KEY_A, 0, 0, false},
+          {'s', KEY_B, -1, 222, false},
+          {'s', KEY_C, 0, 333, false},
+          {'p', KEY_B, 0, 222, true},
+          {'p', KEY_C, 0, 333, true}}},
+        // However many searches and games follow, an entry neither turns current again
+        // nor comes back from a clear.
+        {"an entry stays old however many ageings follow",
+         with_repeat({{'s', KEY_A, 5, 111, false}}, 'a', 31,
+                     {{'s', KEY_B, 0, 222, false},
+                      {'s', KEY_C, 0, 333, false},
+                      {'p', KEY_A, 0, 0, false},
+                      {'p', KEY_B, 0, 222, true}})},
+        {"a cleared entry stays gone however many ageings follow",
+         with_repeat({{'s', KEY_A, 5, 111, false}, {'c', KEY_A, 0, 0, false}}, 'a', 40,
+                     {{'p', KEY_A, 0, 0, false}})},
+        {"a cleared entry stays gone however many clears follow",
+         with_repeat({{'s', KEY_A, 5, 111, false}}, 'c', 40, {{'p', KEY_A, 0, 0, false}})},
+    };
+    const HashKey saved = hash_key;
+    // The smallest table, and the built-in bucket.
+    for (const int megabytes : {4, 1}) {
+        SCOPED_TRACE(std::to_string(megabytes) + " MB asked for");
+        tt_init(megabytes);
+        for (int before = 0; before < 70; ++before) {
+            SCOPED_TRACE("after " + std::to_string(before) + " searches");
+            for (const auto& c : cases) {
+                SCOPED_TRACE(c.why);
+                // A new game every seventh time, as a game's searches and its "new" alternate.
+                tt_clear();
+                for (int i = 0; i < before; ++i)
+                    i % 7 == 6 ? tt_clear() : tt_age();
+                run_steps(c.steps);
+            }
+        }
+    }
     tt_init(16);
     hash_key = saved;
     ASSERT_TRUE(set_position(START_FEN));
