@@ -1,6 +1,7 @@
 // Transposition table: two-entry buckets, depth-preferred slot 0 and always-replace slot 1.
 #include "searcher/tt.h"
 #include <sys/mman.h>
+#include <algorithm>
 #include <cstring>
 #include "core/position.h"
 #include "searcher/order.h"
@@ -86,11 +87,39 @@ TTEntry* map_table(std::size_t bytes) {
     return reinterpret_cast<TTEntry*>(first);
 }
 
-// Every entry back to zero. The system hands back the pages of a mapping as zero pages, so
-// this costs what the table has used rather than its size.
+// Calls visit(first, end) for the runs of entries whose memory the system has handed out.
+// The rest has never been written since the mapping or a wipe, so it is still zero and needs
+// no visit; reading it would only make the system hand it out.
+template <class Visit> void for_each_resident_run(Visit visit) {
+    if (tt_table == static_bucket) {
+        visit(tt_table, tt_table + 2);
+        return;
+    }
+    constexpr std::size_t PAGE         = 4096;
+    constexpr std::size_t PAGE_ENTRIES = PAGE / sizeof(TTEntry);
+    constexpr std::size_t CHUNK_PAGES  = HUGE_PAGE / PAGE;
+    const std::size_t     chunk_entries =
+        std::min<std::size_t>(entry_count, HUGE_PAGE / sizeof(TTEntry));
+    unsigned char resident[CHUNK_PAGES];
+    for (std::uint64_t first = 0; first < entry_count; first += chunk_entries) {
+        const std::size_t bytes = chunk_entries * sizeof(TTEntry);
+        if (mincore(tt_table + first, bytes, resident) != 0) {
+            visit(tt_table + first, tt_table + first + chunk_entries);
+            continue;
+        }
+        for (std::size_t page = 0; page < bytes / PAGE; ++page)
+            if (resident[page] & 1)
+                visit(tt_table + first + page * PAGE_ENTRIES,
+                      tt_table + first + (page + 1) * PAGE_ENTRIES);
+    }
+}
+
+// Every entry back to zero, written in place: giving the pages back would be quicker here but
+// would make the search take them from the system again.
 void wipe_table() {
-    if (tt_table == static_bucket || madvise(tt_table, table_bytes(), MADV_DONTNEED) != 0)
-        std::memset(tt_table, 0, table_bytes());
+    for_each_resident_run([](TTEntry* first, TTEntry* end) {
+        std::memset(first, 0, (end - first) * sizeof(TTEntry));
+    });
     now_tag   = 0;
     clear_tag = 0;
 }
@@ -152,17 +181,10 @@ void tt_age() {
     if (now_tag == LAST_TAG) {
         // Out of tags: one walk gives every entry of this table tag 0, emptying those of a
         // cleared one, and the count starts again with every entry old.
-        const std::uint64_t count = entry_count ? entry_count : 2;
-        for (std::uint64_t i = 0; i < count; ++i) {
-            TTEntry&      e    = tt_table[i];
-            const HashKey key  = key_of(e);
-            const auto    data = data_of(e) & ~TAG_MASK;
-            // Pages the search never touched stay untouched.
-            if (e.key != key || e.data != data) {
-                e.key  = key;
-                e.data = data;
-            }
-        }
+        for_each_resident_run([](TTEntry* first, TTEntry* end) {
+            for (TTEntry* e = first; e < end; ++e)
+                *e = TTEntry{key_of(*e), data_of(*e) & ~TAG_MASK};
+        });
         now_tag   = 1;
         clear_tag = 0;
     } else {
