@@ -14,8 +14,9 @@
 #include "searcher/timer.h"
 #include "searcher/tt.h"
 
-int iteration  = 0;
-int last_score = 0;
+int iteration                                   = 0;
+int last_score                                  = 0;
+void (*thinking_printer)(int score, int marker) = print_thinking;
 
 namespace {
 constexpr int WINDOW = 50;
@@ -42,10 +43,10 @@ Move think() {
     int score  = root_search(alpha, beta, 0);
     while (!stop_search) {
         if (score <= alpha) {
-            print_thinking(score, -1);
+            thinking_printer(score, -1);
             alpha = -INFINITE;
         } else if (score >= beta) {
-            print_thinking(score, 1);
+            thinking_printer(score, 1);
             beta = INFINITE;
         } else {
             alpha      = score - WINDOW;
@@ -88,7 +89,7 @@ int root_search(int alpha, int beta, int depth) {
             update_pv(0, m);
             if (value >= beta)
                 return value;
-            print_thinking(value, 0);
+            thinking_printer(value, 0);
             alpha = value;
         }
     }

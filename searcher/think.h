@@ -9,3 +9,6 @@ extern int last_score; // score of the last iteration inside its window; 0 after
 Move think();
 int  root_search(int alpha, int beta, int depth);
 void print_thinking(int score, int marker);
+// Writes one thinking line: print_thinking, the xboard form, unless a front end that speaks
+// another protocol installs its own printer.
+extern void (*thinking_printer)(int score, int marker);

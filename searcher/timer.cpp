@@ -7,6 +7,7 @@ std::int64_t search_start       = 0;
 int          time_budget        = 2000;
 bool         stop_search        = false;
 bool         fixed_time_from_st = false;
+int          move_budget_ms     = 0;
 bool (*interface_check)()       = nullptr;
 
 std::int64_t current_tick() {
@@ -32,6 +33,10 @@ static std::int64_t level_budget() {
 void allocate_time() {
     search_start = current_tick();
     stop_search  = false;
+    if (move_budget_ms > 0) {
+        time_budget = move_budget_ms;
+        return;
+    }
     if (fixed_move_time > 0) {
         // 64-bit: "st" takes any number a user types, and a day is as good as forever.
         const std::int64_t budget = std::int64_t(fixed_move_time) * 1000 - 100;

@@ -1,7 +1,9 @@
-# The command-loop fuzz target, built when VAROX_FUZZ is on. libFuzzer comes with clang:
+# The command-loop fuzz target and its UCI twin, built when VAROX_FUZZ is on. libFuzzer comes
+# with clang:
 #   cmake -S . -B build-fuzz -DVAROX_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++
 #   cmake --build build-fuzz --target varox-fuzz-commands
 #   ./build-fuzz/varox-fuzz-commands -max_total_time=60 CORPUS_DIR
+#   (the same with varox-fuzz-uci for the UCI loop)
 if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "VAROX_FUZZ needs clang++ for libFuzzer (-DCMAKE_CXX_COMPILER=clang++)")
 endif()
@@ -10,8 +12,10 @@ endif()
 # front/main.cpp comes along for its helpers, libFuzzer supplies main().
 set(VAROX_FUZZ_FLAGS -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
                      -fno-omit-frame-pointer)
-add_executable(varox-fuzz-commands tools/fuzz_commands.cpp ${ENGINE_SOURCES} book/book.cpp
-                                   book/book_data.cpp editions/varox_1_2.cpp)
-target_include_directories(varox-fuzz-commands PRIVATE ${CMAKE_SOURCE_DIR})
-target_compile_options(varox-fuzz-commands PRIVATE -fno-exceptions ${VAROX_FUZZ_FLAGS})
-target_link_options(varox-fuzz-commands PRIVATE ${VAROX_FUZZ_FLAGS})
+foreach(fuzz commands uci)
+    add_executable(varox-fuzz-${fuzz} tools/fuzz_${fuzz}.cpp ${ENGINE_SOURCES} book/book.cpp
+                                      book/book_data.cpp editions/varox_1_2.cpp)
+    target_include_directories(varox-fuzz-${fuzz} PRIVATE ${CMAKE_SOURCE_DIR})
+    target_compile_options(varox-fuzz-${fuzz} PRIVATE -fno-exceptions ${VAROX_FUZZ_FLAGS})
+    target_link_options(varox-fuzz-${fuzz} PRIVATE ${VAROX_FUZZ_FLAGS})
+endforeach()

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the command-loop fuzz target with clang++ and runs it briefly, seeded with the
-# transcript inputs. Skips (status 0) when clang++ or libFuzzer is not available.
+# Builds the command-loop fuzz target and its UCI twin with clang++ and runs each briefly,
+# seeded with the transcript inputs. Skips (status 0) when clang++ or libFuzzer is not available.
 #
 # Usage: bash tests/scripts/fuzz_smoke.sh BUILD_DIR [SECONDS]   (from the repository root)
 set -euo pipefail
@@ -24,34 +24,44 @@ if ! clang++ "${flags[@]}" "$out/probe.cpp" -o "$out/probe" 2>"$out/probe.log"; 
     exit 0
 fi
 
-# The engine sources of every program, less the per-program entry; the settings of the
+# The engine sources of every program, less the per-program entries; the settings of the
 # edition with every feature.
 sources=()
 for file in core/*.cpp movegen/*.cpp eval/*.cpp searcher/*.cpp front/*.cpp book/*.cpp \
-    editions/varox_1_2.cpp tools/fuzz_commands.cpp; do
-    [ "$file" = front/entry.cpp ] || sources+=("$file")
+    editions/varox_1_2.cpp; do
+    [ "$file" = front/entry.cpp ] || [ "$file" = front/uci_entry.cpp ] || sources+=("$file")
 done
-target="$out/fuzz_commands"
-stale=0
-[ -x "$target" ] || stale=1
-for file in "${sources[@]}" core/*.h movegen/*.h eval/*.h searcher/*.h front/*.h book/*.h \
-    editions/*.h; do
-    [ "$file" -nt "$target" ] && stale=1
-done
-if [ "$stale" = 1 ]; then
-    echo "building $target"
-    clang++ -std=c++20 -O1 -g -fno-exceptions -I"$root" "${flags[@]}" "${sources[@]}" -o "$target"
-fi
 
-corpus="$out/corpus"
-mkdir -p "$corpus"
-cp tests/transcripts/*.in "$corpus/"
-echo "fuzzing for $seconds s"
-if ! "$target" -max_total_time="$seconds" -max_len=4096 -timeout=20 -rss_limit_mb=2048 \
-    -artifact_prefix="$out/" -print_final_stats=1 "$corpus" >"$out/fuzz.log" 2>&1; then
-    echo "FAIL: the fuzzer found a problem (input saved under $out/):"
-    grep -v -e '^#' -e '^INFO' "$out/fuzz.log" | head -n 60
-    exit 1
-fi
-grep -e '^Done' -e 'stat::number_of_executed_units' -e 'stat::peak_rss_mb' "$out/fuzz.log" || true
+# Each target: the xboard command loop, and its twin for the UCI loop, seeded with the
+# transcript inputs of its protocol.
+for fuzz in commands uci; do
+    target="$out/fuzz_$fuzz"
+    stale=0
+    [ -x "$target" ] || stale=1
+    for file in "${sources[@]}" tools/fuzz_$fuzz.cpp core/*.h movegen/*.h eval/*.h searcher/*.h \
+        front/*.h book/*.h editions/*.h; do
+        [ "$file" -nt "$target" ] && stale=1
+    done
+    if [ "$stale" = 1 ]; then
+        echo "building $target"
+        clang++ -std=c++20 -O1 -g -fno-exceptions -I"$root" "${flags[@]}" "${sources[@]}" \
+            tools/fuzz_$fuzz.cpp -o "$target"
+    fi
+
+    corpus="$out/corpus_$fuzz"
+    mkdir -p "$corpus"
+    if [ $fuzz = uci ]; then
+        cp tests/transcripts/uci_*.in "$corpus/"
+    else
+        cp $(ls tests/transcripts/*.in | grep -v /uci_) "$corpus/"
+    fi
+    echo "fuzzing $fuzz for $seconds s"
+    if ! "$target" -max_total_time="$seconds" -max_len=4096 -timeout=20 -rss_limit_mb=2048 \
+        -artifact_prefix="$out/$fuzz-" -print_final_stats=1 "$corpus" >"$out/fuzz_$fuzz.log" 2>&1; then
+        echo "FAIL: the fuzzer found a problem (input saved under $out/):"
+        grep -v -e '^#' -e '^INFO' "$out/fuzz_$fuzz.log" | head -n 60
+        exit 1
+    fi
+    grep -e '^Done' -e 'stat::number_of_executed_units' -e 'stat::peak_rss_mb' "$out/fuzz_$fuzz.log" || true
+done
 echo "fuzz smoke passed"

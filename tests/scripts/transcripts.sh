@@ -7,9 +7,11 @@
 # For each NAME.in (or only the NAMEs given), and each program P of varox, varox-1.1 and
 # varox-1.0, the expected standard output is NAME.P.out, or else NAME.out, in which every
 # @ENGINE@ stands for the program's name and version as its banner writes it. A program with
-# neither file is not run on that session. NAME.args holds the command-line arguments (one
-# line, split on blanks), NAME.status the exit status (default 0). The time field of
-# thinking lines ("depth score time nodes moves") is compared as T: it is the machine's.
+# neither file is not run on that session. varox-uci speaks another protocol: it runs only
+# the sessions written for it, NAME.varox-uci.out. NAME.args holds the command-line arguments
+# (one line, split on blanks), NAME.status the exit status (default 0). The time field of
+# thinking lines ("depth score time nodes moves") is compared as T, and the time and speed
+# of UCI info lines as T and X: they are the machine's.
 set -uo pipefail
 
 build=${1:?usage: transcripts.sh BUILD_DIR [NAME...]}
@@ -34,10 +36,10 @@ for name in "${names[@]}"; do
     [ -f "$here/$name.args" ] && read -r -a args <"$here/$name.args"
     want_status=0
     [ -f "$here/$name.status" ] && want_status=$(tr -d '[:space:]' <"$here/$name.status")
-    for program in varox varox-1.1 varox-1.0; do
+    for program in varox varox-1.1 varox-1.0 varox-uci; do
         if [ -f "$here/$name.$program.out" ]; then
             cp "$here/$name.$program.out" "$scratch/want"
-        elif [ -f "$here/$name.out" ]; then
+        elif [ -f "$here/$name.out" ] && [ "$program" != varox-uci ]; then
             sed "s/@ENGINE@/${engine_name[$program]}/g" "$here/$name.out" >"$scratch/want"
         else
             continue
@@ -51,7 +53,9 @@ for name in "${names[@]}"; do
         timeout 300 "$build/$program" "${args[@]}" <"$here/$name.in" >"$scratch/got" 2>"$scratch/err"
         status=$?
         for file in want got; do
-            sed -E 's/([0-9]+ -?[0-9]+ )[0-9]+( [0-9]+ [a-h][1-8][a-h][1-8])/\1T\2/' "$scratch/$file" >"$scratch/$file.masked"
+            sed -E -e 's/([0-9]+ -?[0-9]+ )[0-9]+( [0-9]+ [a-h][1-8][a-h][1-8])/\1T\2/' \
+                -e 's/^(info .* time )[0-9]+( nodes [0-9]+ nps )[0-9]+/\1T\2X/' \
+                "$scratch/$file" >"$scratch/$file.masked"
             mv "$scratch/$file.masked" "$scratch/$file"
         done
         problem=""

@@ -1,0 +1,703 @@
+// The UCI front end: command loop, options, position and go, the input reader shared with the
+// search, and the info and bestmove lines.
+#include "front/uci.h"
+#include <poll.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+#include "core/attacks.h"
+#include "core/geometry.h"
+#include "core/move.h"
+#include "core/position.h"
+#include "editions/edition.h"
+#include "front/commands.h"
+#include "front/game.h"
+#include "front/main.h"
+#include "front/setup.h"
+#include "movegen/gen.h"
+#include "searcher/search.h"
+#include "searcher/think.h"
+#include "searcher/timer.h"
+#include "searcher/tt.h"
+
+int hash_limit_mb = 4095;
+
+namespace {
+
+using Words = std::vector<std::string>;
+
+constexpr int DEFAULT_HASH_MB = 16;
+constexpr int MIN_HASH_MB     = 4;
+// What the xboard engine plays with before any clock command: 2 seconds a move, less the
+// 100 ms it keeps for the interface.
+constexpr int DEFAULT_BUDGET_MS = 1900;
+constexpr int NO_LIMIT          = 2147483647;
+constexpr int DEFAULT_DEPTH     = 99;
+
+// ---- Input --------------------------------------------------------------------------------
+// One reader for the loop and the search alike, straight on the file descriptor: a stdio
+// buffer would hold lines that poll() cannot see.
+
+int                     input_fd = 0;
+std::string             pending;         // bytes read but not yet taken as lines
+std::size_t             scanned     = 0; // the front of pending holds no line end
+bool                    input_ended = false;
+std::deque<std::string> waiting; // lines read but not yet carried out, in input order
+
+// Takes the next line out of the input. With `wait` it blocks until a line comes; without, it
+// takes only what has already arrived. False when there is no line (waiting: the input ended).
+bool read_line(std::string& line, bool wait) {
+    for (;;) {
+        const std::size_t end = pending.find('\n', scanned);
+        if (end != std::string::npos) {
+            line.assign(pending, 0, end);
+            pending.erase(0, end + 1);
+            scanned = 0;
+            return true;
+        }
+        scanned = pending.size();
+        if (input_ended) {
+            if (pending.empty())
+                return false;
+            // The last line may lack its line end.
+            line.swap(pending);
+            pending.clear();
+            scanned = 0;
+            return true;
+        }
+        if (!wait) {
+            pollfd ready = {input_fd, POLLIN, 0};
+            if (poll(&ready, 1, 0) <= 0)
+                return false;
+        }
+        char          chunk[4096];
+        const ssize_t n = read(input_fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        // A read error ends the input like its end: nothing more can arrive.
+        if (n <= 0)
+            input_ended = true;
+        else
+            pending.append(chunk, std::size_t(n));
+    }
+}
+
+bool is_blank(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+Words split(const std::string& line) {
+    Words words;
+    for (std::size_t i = 0; i < line.size();) {
+        while (i < line.size() && is_blank(line[i]))
+            ++i;
+        const std::size_t start = i;
+        while (i < line.size() && !is_blank(line[i]))
+            ++i;
+        if (i > start)
+            words.emplace_back(line, start, i - start);
+    }
+    return words;
+}
+
+std::string lower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return text;
+}
+
+// A whole word of an optional sign and decimal digits; larger numbers saturate.
+bool parse_number(const std::string& word, std::int64_t& value) {
+    std::size_t i        = 0;
+    const bool  negative = !word.empty() && word[0] == '-';
+    if (!word.empty() && (word[0] == '-' || word[0] == '+'))
+        i = 1;
+    if (i == word.size())
+        return false;
+    std::int64_t v = 0;
+    for (; i < word.size(); ++i) {
+        if (word[i] < '0' || word[i] > '9')
+            return false;
+        if (v < 1000000000000000)
+            v = v * 10 + (word[i] - '0');
+    }
+    value = negative ? -v : v;
+    return true;
+}
+
+int clamp_int(std::int64_t v, std::int64_t low, std::int64_t high) {
+    return int(v < low ? low : v > high ? high : v);
+}
+
+// ---- Options ------------------------------------------------------------------------------
+
+bool own_book = true;
+// Only the interface reads it: it decides whether to send "go ponder".
+bool ponder_option = false;
+
+void print_options() {
+    print_line("option name Hash type spin default %d min %d max %d", DEFAULT_HASH_MB, MIN_HASH_MB,
+               hash_limit_mb);
+    print_line("option name Clear Hash type button");
+    print_line("option name OwnBook type check default true");
+    print_line("option name Ponder type check default false");
+}
+
+bool parse_check(const std::string& name, const std::string& value, bool& setting) {
+    const std::string v = lower(value);
+    if (v == "true" || v == "false") {
+        setting = v == "true";
+        return true;
+    }
+    print_line("info string %s takes true or false, not '%s'", name.c_str(), value.c_str());
+    return false;
+}
+
+void set_hash(const std::string& value) {
+    std::int64_t mb = 0;
+    if (!parse_number(value, mb)) {
+        print_line("info string Hash takes a number of megabytes, not '%s'", value.c_str());
+        return;
+    }
+    // The same clamp as the xboard programs' argument.
+    const int request = clamp_int(mb, MIN_HASH_MB, hash_limit_mb);
+    const int got     = tt_init(request);
+    if (got != request)
+        print_line("info string Hash %d MB: the table has %d MB", request, got);
+}
+
+// setoption name <name, perhaps several words> [value <value>]
+void run_setoption(const Words& w) {
+    if (w.size() < 3 || w[1] != "name") {
+        print_line("info string setoption needs: setoption name <name> [value <value>]");
+        return;
+    }
+    std::string name, value;
+    std::size_t i = 2;
+    for (; i < w.size() && w[i] != "value"; ++i)
+        name += (name.empty() ? "" : " ") + w[i];
+    for (++i; i < w.size(); ++i)
+        value += (value.empty() ? "" : " ") + w[i];
+    // Option names are not case sensitive.
+    const std::string key       = lower(name);
+    const bool        has_value = !value.empty();
+    if (key == "clear hash") {
+        tt_clear();
+    } else if (key != "hash" && key != "ownbook" && key != "ponder") {
+        print_line("info string unknown option '%s'", name.c_str());
+    } else if (!has_value) {
+        print_line("info string option %s needs a value", name.c_str());
+    } else if (key == "hash") {
+        set_hash(value);
+    } else if (key == "ownbook") {
+        parse_check("OwnBook", value, own_book);
+    } else {
+        parse_check("Ponder", value, ponder_option);
+    }
+}
+
+// ---- Position -----------------------------------------------------------------------------
+
+// The last position accepted: its FEN and the moves of its list that were played. A new list
+// that continues it only plays the moves that are new, as the xboard engine plays a game, so
+// the table and the game record go on from one move to the next.
+std::string base_fen = START_FEN;
+Words       played;
+
+// set_position, but a game that has ended (no legal move) is a position all the same: the
+// interface may ask about it, and the answer is "bestmove 0000".
+bool setup(const std::string& fen) {
+    if (set_position(fen.c_str()))
+        return true;
+    if (std::strcmp(setboard_error, "game over - no moves") != 0)
+        return false;
+    // Every other check passed before this one, so the text reads again as it did.
+    parse_fen(fen.c_str());
+    rebuild_position();
+    history_count   = 0;
+    game_history[0] = {hash_key, ep_square[0], fifty[0], castle_rights[0], 0};
+    gen_root_moves();
+    last_score = 0;
+    tt_clear();
+    return true;
+}
+
+// Plays played[from..] into the game; false (with the reason told) at an illegal move, when
+// the moves before it stay played and the rest are dropped.
+bool play_list(const Words& moves, std::size_t from) {
+    for (std::size_t k = from; k < moves.size(); ++k) {
+        const Move m = parse_move_text(moves[k].c_str());
+        if (!m) {
+            print_line("info string illegal move '%s' (move %zu of the list): the %zu moves before "
+                       "it are played",
+                       moves[k].c_str(), k + 1, k);
+            return false;
+        }
+        play_game_move(m);
+        played.push_back(moves[k]);
+    }
+    return true;
+}
+
+// position startpos|fen <FEN> [moves <move>...]
+void run_position(const Words& w) {
+    std::string fen;
+    std::size_t i = 2;
+    if (w.size() >= 2 && w[1] == "startpos") {
+        fen = START_FEN;
+    } else if (w.size() >= 2 && w[1] == "fen") {
+        for (; i < w.size() && w[i] != "moves"; ++i)
+            fen += (fen.empty() ? "" : " ") + w[i];
+        if (fen.empty()) {
+            print_line("info string position fen without a FEN: position unchanged");
+            return;
+        }
+    } else {
+        print_line("info string position needs startpos or fen: position unchanged");
+        return;
+    }
+    for (; i < w.size() && w[i] != "moves"; ++i)
+        print_line("info string position: '%s' ignored", w[i].c_str());
+    const Words moves(w.begin() + std::ptrdiff_t(i < w.size() ? i + 1 : i), w.end());
+
+    bool continues = fen == base_fen && moves.size() >= played.size();
+    for (std::size_t k = 0; continues && k < played.size(); ++k)
+        continues = moves[k] == played[k];
+    if (!continues) {
+        if (!setup(fen)) {
+            const std::string reason = setboard_error;
+            // set_position has put up the start position: put back the one there was.
+            setup(base_fen);
+            const Words again = played;
+            played.clear();
+            play_list(again, 0);
+            print_line("info string bad FEN (%s): position unchanged", reason.c_str());
+            return;
+        }
+        base_fen = fen;
+        played.clear();
+    }
+    play_list(moves, played.size());
+}
+
+// A debugging aid, as in other UCI engines: the board, the side to move, the legal moves.
+void run_display() {
+    print_board(0);
+    std::string list;
+    for (int i = 0; i < root_move_count; ++i)
+        list += std::string(" ") + move_to_text(root_moves[i].move);
+    std::printf("%s to move; %d legal moves:%s\n", side_to_move == WHITE ? "white" : "black",
+                root_move_count, list.c_str());
+    std::fflush(stdout);
+}
+
+// ---- Search -------------------------------------------------------------------------------
+
+// The running "go".
+bool         infinite_go    = false; // owes its bestmove to a "stop"
+bool         pondering      = false; // owes its bestmove to a "stop" or a "ponderhit"
+bool         stop_requested = false;
+bool         quit_requested = false;
+std::int64_t node_limit     = 0;        // 0: none
+int          ponder_budget  = NO_LIMIT; // the budget that starts at "ponderhit"
+std::int64_t go_start       = 0;        // the tick of "go", for the info lines
+Move         best_line[MAX_PLY];        // the variation of the last best move
+int          best_line_length = 0;
+
+void ponder_hit() {
+    // From now on the search is an ordinary timed one, its clock starting here.
+    pondering    = false;
+    search_start = current_tick();
+    time_budget  = ponder_budget;
+}
+
+bool is_search_command(const std::string& word) {
+    return word == "isready" || word == "stop" || word == "quit" || word == "ponderhit";
+}
+
+// Takes in what has arrived and carries out the lines that an interface sends while the engine
+// searches, from the front. The first other line ends that: it waits for the end of the search,
+// and so does every line behind it, since they may belong to what it starts (a "stop" after
+// a "go").
+void take_search_lines() {
+    std::string line;
+    while (read_line(line, false))
+        waiting.push_back(line);
+    while (!waiting.empty()) {
+        const Words w = split(waiting.front());
+        if (!w.empty() && !is_search_command(w[0]))
+            return;
+        waiting.pop_front();
+        if (w.empty())
+            continue;
+        if (w[0] == "isready")
+            print_line("readyok");
+        else if (w[0] == "stop")
+            stop_requested = true;
+        else if (w[0] == "quit")
+            stop_requested = quit_requested = true;
+        else if (pondering)
+            ponder_hit();
+    }
+}
+
+// The search has ended on its own: "go infinite" and "go ponder" still owe their bestmove to
+// a "stop" (or to a "ponderhit").
+void wait_for_stop() {
+    for (;;) {
+        take_search_lines();
+        if (stop_requested || !(infinite_go || pondering))
+            return;
+        std::string line;
+        if (!read_line(line, true))
+            return; // no "stop" can come any more
+        waiting.push_back(line);
+    }
+}
+
+// Mates in moves, signed as UCI wants; other scores in centipawns.
+int score_text(char* out, std::size_t size, int score) {
+    if (score > MATE_BOUND)
+        return std::snprintf(out, size, "mate %d", (MATE - score + 1) / 2);
+    if (score < -MATE_BOUND)
+        return std::snprintf(out, size, "mate -%d", (MATE + score + 1) / 2);
+    return std::snprintf(out, size, "cp %d", score);
+}
+
+// The search's thinking line in UCI's form. marker < 0: the iteration failed low (the score is
+// an upper bound); > 0: it failed high (a lower bound).
+void print_info(int score, int marker) {
+    if (marker >= 0 && pv_length[0] > 0) {
+        best_line_length = pv_length[0];
+        std::memcpy(best_line, pv_table[0], sizeof(Move) * std::size_t(best_line_length));
+    }
+    if (!post_thinking)
+        return;
+    const std::int64_t elapsed = current_tick() - go_start;
+    const std::int64_t nps     = nodes * 1000 / (elapsed > 0 ? elapsed : 1);
+    // At most 64 moves of 6 characters and the numbers in front.
+    char line[640];
+    int  n = std::snprintf(line, sizeof line, "info depth %d score ", iteration);
+    n += score_text(line + n, sizeof line - n, score);
+    n += std::snprintf(line + n, sizeof line - n, "%s time %lld nodes %lld nps %lld pv",
+                       marker < 0   ? " upperbound"
+                       : marker > 0 ? " lowerbound"
+                                    : "",
+                       static_cast<long long>(elapsed), static_cast<long long>(nodes),
+                       static_cast<long long>(nps));
+    // A fail low leaves the variation empty; it still stands on the move it failed with.
+    const int length = pv_length[0] > 0 ? pv_length[0] : pv_table[0][0] ? 1 : 0;
+    for (int i = 0; i < length && n < int(sizeof line); ++i)
+        n += std::snprintf(line + n, sizeof line - n, " %s", move_to_text(pv_table[0][i]));
+    print_line("%s", line);
+}
+
+// The reply the search expects to `best`, when it is a legal move after it; else 0.
+Move ponder_move(Move best) {
+    if (best_line_length < 2 || best_line[0] != best)
+        return 0;
+    const Move reply = best_line[1];
+    make_move(0, best);
+    ScoredMove* const first = move_stack;
+    ScoredMove* const last =
+        in_check() ? gen_evasions(first, 1) : gen_quiet(1, gen_captures(first, 1));
+    unmake_move(0, best);
+    for (const ScoredMove* s = first; s != last; ++s)
+        if (s->move == reply)
+            return reply;
+    return 0;
+}
+
+void print_bestmove(Move best) {
+    char text[6];
+    std::snprintf(text, sizeof text, "%s", move_to_text(best));
+    const Move reply = ponder_move(best);
+    if (reply)
+        print_line("bestmove %s ponder %s", text, move_to_text(reply));
+    else
+        print_line("bestmove %s", text);
+}
+
+// The budget of a clock: the xboard engine's rules, with the time left standing in for the
+// control's base time (UCI gives no other) and the cap of a twentieth of the time left.
+int clock_budget(std::int64_t time, std::int64_t increment, std::int64_t moves_to_go) {
+    if (time < 0)
+        time = 0;
+    if (increment < 0)
+        increment = 0;
+    // A control of moves_to_go moves gets its share; a game in one control gets the
+    // increment and a hundredth of the time.
+    std::int64_t budget = moves_to_go > 0 ? time / moves_to_go : increment + time / 100;
+    if (budget > time / 20)
+        budget = time / 20;
+    return clamp_int(budget, 1, NO_LIMIT);
+}
+
+// A fixed time a move keeps 100 ms for the interface, as "st" does, or half of a shorter one.
+int movetime_budget(std::int64_t movetime) {
+    if (movetime < 0)
+        movetime = 0;
+    const std::int64_t margin = movetime / 2 < 100 ? movetime / 2 : 100;
+    return clamp_int(movetime - margin, 1, NO_LIMIT);
+}
+
+// Keeps only the searchmoves in root_moves; false (and all moves kept) when none is legal.
+bool restrict_root_moves(const Words& wanted) {
+    int kept = 0;
+    for (int i = 0; i < root_move_count; ++i) {
+        bool listed = false;
+        for (const std::string& text : wanted)
+            listed = listed || parse_move_text(text.c_str()) == root_moves[i].move;
+        if (listed)
+            root_moves[kept++] = root_moves[i];
+    }
+    if (kept == 0)
+        return false;
+    root_move_count = kept;
+    return true;
+}
+
+bool is_go_keyword(const std::string& word) {
+    static const char* const keywords[] = {"searchmoves", "ponder", "wtime",     "btime",
+                                           "winc",        "binc",   "movestogo", "depth",
+                                           "nodes",       "mate",   "movetime",  "infinite"};
+    for (const char* k : keywords)
+        if (word == k)
+            return true;
+    return false;
+}
+
+void run_go(const Words& w) {
+    // 1. The limits. A word that is no number where one belongs is told and left out.
+    std::int64_t clock[2] = {-1, -1}, increment[2] = {0, 0};
+    std::int64_t moves_to_go = 0, depth = 0, nodes_wanted = 0, movetime = -1;
+    bool         infinite = false, ponder = false, any_limit = false;
+    Words        search_moves;
+    for (std::size_t i = 1; i < w.size(); ++i) {
+        const std::string& key    = w[i];
+        std::int64_t*      target = nullptr;
+        if (key == "infinite") {
+            infinite = true;
+            continue;
+        }
+        if (key == "ponder") {
+            ponder = true;
+            continue;
+        }
+        if (key == "searchmoves") {
+            for (; i + 1 < w.size() && w[i + 1].size() >= 4 && w[i + 1].size() <= 5 &&
+                   w[i + 1][0] >= 'a' && w[i + 1][0] <= 'h';
+                 ++i)
+                search_moves.push_back(w[i + 1]);
+            continue;
+        }
+        if (key == "wtime")
+            target = &clock[0];
+        else if (key == "btime")
+            target = &clock[1];
+        else if (key == "winc")
+            target = &increment[0];
+        else if (key == "binc")
+            target = &increment[1];
+        else if (key == "movestogo")
+            target = &moves_to_go;
+        else if (key == "depth")
+            target = &depth;
+        else if (key == "nodes")
+            target = &nodes_wanted;
+        else if (key == "movetime")
+            target = &movetime;
+        else if (key == "mate") {
+            print_line("info string go: mate is not supported and is ignored");
+            std::int64_t skipped;
+            if (i + 1 < w.size() && parse_number(w[i + 1], skipped))
+                ++i;
+            continue;
+        } else {
+            print_line("info string go: unknown word '%s' ignored", key.c_str());
+            continue;
+        }
+        std::int64_t value;
+        if (i + 1 >= w.size() || !parse_number(w[i + 1], value)) {
+            print_line("info string go: %s needs a number, not '%s'; ignored", key.c_str(),
+                       i + 1 < w.size() ? w[i + 1].c_str() : "");
+            // The word in its place goes too, unless it is the next keyword.
+            if (i + 1 < w.size() && !is_go_keyword(w[i + 1]))
+                ++i;
+            continue;
+        }
+        *target = value;
+        ++i;
+        if (target == &nodes_wanted && value < 1)
+            nodes_wanted = 1;
+        if (target == &depth && value < 1)
+            depth = 1; // as "sd": one iteration at the least
+    }
+
+    stop_requested = quit_requested = false;
+    go_start                        = current_tick();
+    best_line_length                = 0;
+
+    // 2. A game that is over has no move to give, and says so at once.
+    if (root_move_count == 0) {
+        print_line("info depth 0 score %s", in_check() ? "mate 0" : "cp 0");
+        print_line("bestmove 0000");
+        return;
+    }
+
+    // 3. The clock of the side to move, a fixed time, or the xboard engine's default.
+    const int    us     = side_to_move == WHITE ? 0 : 1;
+    std::int64_t budget = NO_LIMIT;
+    if (clock[us] >= 0) {
+        budget    = clock_budget(clock[us], increment[us], moves_to_go);
+        any_limit = true;
+    }
+    if (movetime >= 0) {
+        const int fixed = movetime_budget(movetime);
+        budget          = fixed < budget ? fixed : budget;
+        any_limit       = true;
+    }
+    if (depth > 0 || nodes_wanted > 0)
+        any_limit = true;
+    if (!any_limit && !infinite && !ponder)
+        budget = DEFAULT_BUDGET_MS;
+
+    if (!search_moves.empty() && !restrict_root_moves(search_moves))
+        print_line("info string go: no legal move among the searchmoves; searching all");
+    const bool restricted = !search_moves.empty();
+
+    // 4. The book answers at once, except for analysis and for a chosen list of moves.
+    Move best = 0;
+    if (own_book && edition.book_move && !infinite && search_moves.empty()) {
+        best = edition.book_move();
+        if (best)
+            print_line("info string book move %s", move_to_text(best));
+    }
+
+    // 5. The search.
+    infinite_go    = infinite;
+    pondering      = ponder;
+    ponder_budget  = int(budget);
+    node_limit     = nodes_wanted;
+    post_thinking  = true;
+    depth_limit    = depth > 0 ? clamp_int(depth, 1, NO_LIMIT) : DEFAULT_DEPTH;
+    move_budget_ms = infinite || ponder ? NO_LIMIT : int(budget);
+    if (!best)
+        best = think();
+    wait_for_stop();
+    infinite_go = pondering = false;
+    node_limit              = 0;
+    print_bestmove(best);
+    if (restricted)
+        gen_root_moves();
+}
+
+// ---- Commands -----------------------------------------------------------------------------
+
+void print_id() {
+    // The edition's name-and-version text less the "v" of the version: "varox 1.2".
+    std::string       name = edition.name;
+    const std::size_t v    = name.find(" v");
+    if (v != std::string::npos)
+        name.erase(v + 1, 1);
+    print_line("id name %s", name.c_str());
+    print_line("id author the varox developers");
+}
+
+void new_game() {
+    set_position(START_FEN);
+    base_fen = START_FEN;
+    played.clear();
+}
+
+// Carries out one command line; false after "quit".
+bool run_line(const std::string& line) {
+    const Words w = split(line);
+    if (w.empty())
+        return true;
+    const std::string& command = w[0];
+    if (command == "uci") {
+        print_id();
+        print_options();
+        print_line("uciok");
+    } else if (command == "isready") {
+        print_line("readyok");
+    } else if (command == "setoption") {
+        run_setoption(w);
+    } else if (command == "ucinewgame") {
+        new_game();
+    } else if (command == "position") {
+        run_position(w);
+    } else if (command == "go") {
+        run_go(w);
+        return !quit_requested;
+    } else if (command == "quit") {
+        return false;
+    } else if (command == "d") {
+        run_display();
+    } else if (command == "stop" || command == "ponderhit" || command == "debug" ||
+               command == "register") {
+        // Nothing to stop; no debug output and no registration to do.
+    } else {
+        print_line("info string unknown command '%s'", command.c_str());
+    }
+    return true;
+}
+
+} // namespace
+
+void uci_start() {
+    alloc_tables();
+    tt_init(DEFAULT_HASH_MB);
+    init_tables();
+    set_position(START_FEN);
+    interface_check  = uci_check_input;
+    thinking_printer = print_info;
+}
+
+void uci_reset() {
+    own_book      = true;
+    ponder_option = false;
+    infinite_go = pondering = stop_requested = quit_requested = false;
+    node_limit                                                = 0;
+    uci_set_input(input_fd);
+    new_game();
+}
+
+void uci_set_input(int fd) {
+    input_fd    = fd;
+    input_ended = false;
+    pending.clear();
+    scanned = 0;
+    waiting.clear();
+}
+
+bool uci_loop() {
+    std::string line;
+    for (;;) {
+        if (!waiting.empty()) {
+            line = waiting.front();
+            waiting.pop_front();
+        } else if (!read_line(line, true)) {
+            return false;
+        }
+        if (!run_line(line))
+            return true;
+    }
+}
+
+bool uci_check_input() {
+    take_search_lines();
+    // Once the input has ended no "stop" can come: searches that wait for one end now.
+    if (input_ended && (infinite_go || pondering))
+        stop_requested = true;
+    if (node_limit > 0 && nodes >= node_limit)
+        return true;
+    return stop_requested;
+}

@@ -1,0 +1,20 @@
+// The UCI front end of varox-uci: its command loop, the input reader that the loop shares with
+// the search, and the search's "info" and "bestmove" lines.
+#pragma once
+
+// The Hash option's largest value: the table sizing cannot represent 4096 MB or more. A test
+// harness may lower it.
+extern int hash_limit_mb;
+
+// Start-up of the UCI program: tables, a 16 MB table, the start position, and the search
+// hooks (the input check and the info printer).
+void uci_start();
+// Back to a freshly started engine (options, position, reader), keeping the table's size.
+void uci_reset();
+// Reads commands from `fd` from now on (standard input unless a harness gives another).
+void uci_set_input(int fd);
+// Runs commands until "quit" (true) or the end of the input (false).
+bool uci_loop();
+// The search's look at the input, made every 1024 nodes: answers "isready", takes "stop",
+// "quit" and "ponderhit", keeps other lines for after the search. True stops the search.
+bool uci_check_input();
