@@ -1,0 +1,218 @@
+#!/usr/bin/env bash
+# Drives varox-uci through a pipe with real time: "stop" and "isready" during a search, "go
+# infinite" and "go ponder" holding their bestmove, "ponderhit", a clocked game that must not
+# run out of time, "quit" and the end of input during a search.
+#
+# Usage: bash tests/scripts/uci_timing.sh BUILD_DIR   (from the repository root)
+#
+# The machine may be busy: an answer that must come "at once" is measured three times and the
+# best must be under 50 ms (the engine looks at its input every 1024 nodes, about a
+# millisecond), while no single one may take longer than a second.
+set -uo pipefail
+
+build=${1:?usage: uci_timing.sh BUILD_DIR}
+engine=$build/varox-uci
+[ -x "$engine" ] || { echo "FAIL: $engine is missing"; exit 1; }
+
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+# The time in ms into $now, without a subshell: a fork on a busy machine takes longer than
+# what is measured.
+clock_now() {
+    local t=${EPOCHREALTIME/./}
+    now=$((10#$t / 1000))
+}
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+mkfifo "$scratch/in" "$scratch/out"
+# The engine reads fd 3's other end and writes fd 4's. Other programs on a shared machine
+# must not be what is measured: the engine gets a higher priority where that is allowed.
+start() {
+    nice -n -10 true 2>/dev/null && renice=(nice -n -10) || renice=()
+    "${renice[@]}" "$engine" <"$scratch/in" >"$scratch/out" &
+    engine_pid=$!
+    exec 3>"$scratch/in" 4<"$scratch/out"
+    send "setoption name OwnBook value false"
+}
+send() {
+    printf '%s\n' "$1" >&3
+}
+# expect REGEX MS: reads lines until one matches; its arrival time goes to $seen (ms) and the
+# line to $line. Status 1 when none came within MS milliseconds.
+expect() {
+    local deadline left wait_text
+    clock_now
+    deadline=$((now + $2))
+    while :; do
+        clock_now
+        left=$((deadline - now))
+        [ $left -gt 0 ] || return 1
+        printf -v wait_text '%d.%03d' $((left / 1000)) $((left % 1000))
+        IFS= read -r -t "$wait_text" line <&4 || return 1
+        if [[ $line =~ $1 ]]; then
+            clock_now
+            seen=$now
+            return 0
+        fi
+    done
+}
+# Reads what the engine has written so far, so that a measurement starts with an empty pipe
+# (bash reads a pipe a byte at a time). The engine writes each line at once.
+drain() {
+    while IFS= read -r -t 0.01 line <&4; do :; done
+}
+# silent REGEX MS: no line matching REGEX may come within MS milliseconds.
+silent() {
+    ! expect "$1" "$2"
+}
+finish() {
+    send quit
+    exec 3>&- 4<&-
+    wait "$engine_pid"
+}
+best_and_worst() {
+    local best=1000000 worst=0 v
+    for v in "$@"; do
+        [ "$v" -lt "$best" ] && best=$v
+        [ "$v" -gt "$worst" ] && worst=$v
+    done
+    echo "$best $worst"
+}
+
+# 1. "go infinite" holds its bestmove, even when the search ends by itself (a mate in one
+# ends it at once), and answers "stop" at once.
+start
+latencies=()
+for fen in "k7/8/1K6/8/8/8/8/7R w - - 0 1" "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3" \
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"; do
+    send "position fen $fen"
+    send "go infinite"
+    silent '^bestmove' 1000 || fail "go infinite sent bestmove before stop ($fen)"
+    drain
+    send stop
+    clock_now
+    sent=$now
+    if expect '^bestmove [a-h][1-8][a-h][1-8]' 5000; then
+        latencies+=($((seen - sent)))
+    else
+        fail "no bestmove within 5 s of stop ($fen)"
+    fi
+done
+read -r best worst <<<"$(best_and_worst "${latencies[@]}")"
+echo "stop -> bestmove: ${latencies[*]} ms"
+[ "${#latencies[@]}" -eq 3 ] && { [ "$best" -lt 50 ] || fail "stop answered in $best ms at best"; }
+[ "${#latencies[@]}" -eq 3 ] && { [ "$worst" -lt 1000 ] || fail "stop answered in $worst ms"; }
+
+# 2. isready during a search is answered at once, and the search goes on.
+latencies=()
+send "position startpos"
+send "go infinite"
+for _ in 1 2 3; do
+    sleep 0.2
+    drain
+    send isready
+    clock_now
+    sent=$now
+    if expect '^readyok$' 5000; then
+        latencies+=($((seen - sent)))
+    else
+        fail "no readyok within 5 s during a search"
+    fi
+done
+silent '^bestmove' 300 || fail "isready ended the search"
+send stop
+expect '^bestmove' 5000 || fail "no bestmove after stop"
+read -r best worst <<<"$(best_and_worst "${latencies[@]}")"
+echo "isready -> readyok during a search: ${latencies[*]} ms"
+[ "${#latencies[@]}" -eq 3 ] && { [ "$best" -lt 50 ] || fail "readyok in $best ms at best"; }
+[ "${#latencies[@]}" -eq 3 ] && { [ "$worst" -lt 1000 ] || fail "readyok in $worst ms"; }
+
+# 3. go ponder: no bestmove before ponderhit, then the budget of the clock given (10 s left,
+# no moves to go: 100 ms) counts from the ponderhit. In the mate position the search has
+# ended long before, and the ponderhit is answered at once.
+for fen in "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 2 3" \
+    "k7/8/1K6/8/8/8/8/7R w - - 0 1"; do
+    send "position fen $fen"
+    send "go ponder wtime 10000 btime 10000"
+    silent '^bestmove' 1000 || fail "go ponder sent bestmove before ponderhit ($fen)"
+    drain
+    send ponderhit
+    clock_now
+    sent=$now
+    if expect '^bestmove [a-h][1-8][a-h][1-8]' 5000; then
+        echo "ponderhit -> bestmove: $((seen - sent)) ms (budget 100 ms)"
+        [ $((seen - sent)) -lt 600 ] || fail "ponderhit answered after $((seen - sent)) ms"
+    else
+        fail "no bestmove within 5 s of ponderhit ($fen)"
+    fi
+done
+
+# 4. A clocked game against itself at 1 s plus 0.1 s a move: neither clock may run out, and
+# "go movetime" keeps to its time.
+send "ucinewgame"
+moves=""
+clock=(1000 1000)
+worst=0
+for ply in $(seq 0 23); do
+    side=$((ply % 2))
+    send "position startpos moves$moves"
+    send "go wtime ${clock[0]} btime ${clock[1]} winc 100 binc 100"
+    clock_now
+    sent=$now
+    if ! expect '^bestmove' 5000; then
+        fail "no bestmove within 5 s at ply $ply"
+        break
+    fi
+    used=$((seen - sent))
+    [ $used -gt $worst ] && worst=$used
+    if [ $used -ge "${clock[$side]}" ]; then
+        fail "ply $ply: $used ms used with ${clock[$side]} ms on the clock"
+        break
+    fi
+    clock[$side]=$((clock[side] - used + 100))
+    read -r _ move _ <<<"$line"
+    [ "$move" = 0000 ] && break
+    moves="$moves $move"
+done
+echo "clocked game: longest move $worst ms; clocks left ${clock[*]} ms"
+send "position startpos"
+send "go movetime 300"
+clock_now
+sent=$now
+if expect '^bestmove' 5000; then
+    echo "go movetime 300: $((seen - sent)) ms"
+    [ $((seen - sent)) -lt 600 ] || fail "go movetime 300 took $((seen - sent)) ms"
+else
+    fail "no bestmove within 5 s of go movetime 300"
+fi
+finish
+
+# 5. quit during a search: the bestmove, then the end, status 0.
+start
+send "go infinite"
+sleep 0.3
+send quit
+expect '^bestmove' 5000 || fail "no bestmove after quit during a search"
+exec 3>&- 4<&-
+wait "$engine_pid"
+status=$?
+[ $status -eq 0 ] || fail "exit status $status after quit"
+
+# 6. The end of the input during "go infinite": no stop can come any more, so the bestmove
+# comes at once and the program ends.
+start
+send "go infinite"
+sleep 0.3
+exec 3>&-
+expect '^bestmove' 5000 || fail "no bestmove at the end of the input during go infinite"
+exec 4<&-
+wait "$engine_pid"
+status=$?
+[ $status -eq 0 ] || fail "exit status $status at the end of the input"
+
+[ $failures -eq 0 ] && echo "uci timing passed"
+[ $failures -eq 0 ]
