@@ -14,7 +14,7 @@ namespace {
 constexpr std::size_t PIPE_ROOM = 60000;
 // Enough for a few iterations of every search, few enough to keep each input quick: a
 // "go depth 60" or "go movetime 100000" would otherwise run its course.
-constexpr std::int64_t NODE_CAP = 20000;
+constexpr std::int64_t NODE_CAP = 5000;
 
 bool capped_check() {
     return uci_check_input() || nodes >= NODE_CAP;

@@ -5,7 +5,8 @@
 #
 # Usage: tools/match.sh [-n GAMES] [-t TIME_CONTROL] [-o PGN] [ENGINE]
 #   TIME_CONTROL  MOVES/MINUTES (40/1: 40 moves in 1 minute, repeating) or MINUTES+SECONDS
-#                 (2+1: 2 minutes plus 1 second a move); default 40/1
+#                 (2+1: 2 minutes plus 1 second a move; 0:10+0.1: 10 seconds plus 0.1 s);
+#                 default 40/1
 #   ENGINE        the varox program to test; default build/varox
 set -uo pipefail
 
@@ -51,6 +52,8 @@ debug=$work/xboard.debug
 # something hangs.
 minutes=${control#*/}
 minutes=${minutes%+*}
+# A base time of MIN:SEC counts as a whole minute more.
+case $minutes in *:*) minutes=$((${minutes%%:*} + 1)) ;; esac
 limit=$((games * (2 * minutes * 60 * 2 + 120)))
 
 echo "match: $games games of $(basename "$engine") against fairymax at $control; PGN $pgn"
