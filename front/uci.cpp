@@ -565,7 +565,8 @@ void run_go(const Words& w) {
     }
     if (depth > 0 || nodes_wanted > 0)
         any_limit = true;
-    if (!any_limit && !infinite && !ponder)
+    // (A ponder search has no limit; this budget starts at its "ponderhit".)
+    if (!any_limit && !infinite)
         budget = DEFAULT_BUDGET_MS;
 
     if (!search_moves.empty() && !restrict_root_moves(search_moves))
