@@ -105,6 +105,12 @@ Words split(const std::string& line) {
     return words;
 }
 
+// A word of the input as a message quotes it: a long one is cut.
+std::string quoted(const std::string& word) {
+    constexpr std::size_t LIMIT = 40;
+    return word.size() <= LIMIT ? word : word.substr(0, LIMIT) + "...";
+}
+
 std::string lower(std::string text) {
     for (char& c : text)
         if (c >= 'A' && c <= 'Z')
@@ -155,14 +161,14 @@ bool parse_check(const std::string& name, const std::string& value, bool& settin
         setting = v == "true";
         return true;
     }
-    print_line("info string %s takes true or false, not '%s'", name.c_str(), value.c_str());
+    print_line("info string %s takes true or false, not '%s'", name.c_str(), quoted(value).c_str());
     return false;
 }
 
 void set_hash(const std::string& value) {
     std::int64_t mb = 0;
     if (!parse_number(value, mb)) {
-        print_line("info string Hash takes a number of megabytes, not '%s'", value.c_str());
+        print_line("info string Hash takes a number of megabytes, not '%s'", quoted(value).c_str());
         return;
     }
     // The same clamp as the xboard programs' argument.
@@ -190,9 +196,9 @@ void run_setoption(const Words& w) {
     if (key == "clear hash") {
         tt_clear();
     } else if (key != "hash" && key != "ownbook" && key != "ponder") {
-        print_line("info string unknown option '%s'", name.c_str());
+        print_line("info string unknown option '%s'", quoted(name).c_str());
     } else if (!has_value) {
-        print_line("info string option %s needs a value", name.c_str());
+        print_line("info string option %s needs a value", quoted(name).c_str());
     } else if (key == "hash") {
         set_hash(value);
     } else if (key == "ownbook") {
@@ -236,7 +242,7 @@ bool play_list(const Words& moves, std::size_t from) {
         if (!m) {
             print_line("info string illegal move '%s' (move %zu of the list): the %zu moves before "
                        "it are played",
-                       moves[k].c_str(), k + 1, k);
+                       quoted(moves[k]).c_str(), k + 1, k);
             return false;
         }
         play_game_move(m);
@@ -263,7 +269,7 @@ void run_position(const Words& w) {
         return;
     }
     for (; i < w.size() && w[i] != "moves"; ++i)
-        print_line("info string position: '%s' ignored", w[i].c_str());
+        print_line("info string position: '%s' ignored", quoted(w[i]).c_str());
     const Words moves(w.begin() + std::ptrdiff_t(i < w.size() ? i + 1 : i), w.end());
 
     bool continues = fen == base_fen && moves.size() >= played.size();
@@ -475,10 +481,12 @@ bool is_go_keyword(const std::string& word) {
 
 void run_go(const Words& w) {
     // 1. The limits. A word that is no number where one belongs is told and left out.
-    std::int64_t clock[2] = {-1, -1}, increment[2] = {0, 0};
-    std::int64_t moves_to_go = 0, depth = 0, nodes_wanted = 0, movetime = -1;
-    bool         infinite = false, ponder = false, any_limit = false;
-    Words        search_moves;
+    // A limit that is not given stays below every value a word can give.
+    constexpr std::int64_t ABSENT   = INT64_MIN;
+    std::int64_t           clock[2] = {ABSENT, ABSENT}, increment[2] = {0, 0};
+    std::int64_t           moves_to_go = 0, depth = 0, nodes_wanted = 0, movetime = ABSENT;
+    bool                   infinite = false, ponder = false, any_limit = false;
+    Words                  search_moves;
     for (std::size_t i = 1; i < w.size(); ++i) {
         const std::string& key    = w[i];
         std::int64_t*      target = nullptr;
@@ -520,13 +528,13 @@ void run_go(const Words& w) {
                 ++i;
             continue;
         } else {
-            print_line("info string go: unknown word '%s' ignored", key.c_str());
+            print_line("info string go: unknown word '%s' ignored", quoted(key).c_str());
             continue;
         }
         std::int64_t value;
         if (i + 1 >= w.size() || !parse_number(w[i + 1], value)) {
             print_line("info string go: %s needs a number, not '%s'; ignored", key.c_str(),
-                       i + 1 < w.size() ? w[i + 1].c_str() : "");
+                       i + 1 < w.size() ? quoted(w[i + 1]).c_str() : "");
             // The word in its place goes too, unless it is the next keyword.
             if (i + 1 < w.size() && !is_go_keyword(w[i + 1]))
                 ++i;
@@ -554,11 +562,11 @@ void run_go(const Words& w) {
     // 3. The clock of the side to move, a fixed time, or the xboard engine's default.
     const int    us     = side_to_move == WHITE ? 0 : 1;
     std::int64_t budget = NO_LIMIT;
-    if (clock[us] >= 0) {
+    if (clock[us] != ABSENT) {
         budget    = clock_budget(clock[us], increment[us], moves_to_go);
         any_limit = true;
     }
-    if (movetime >= 0) {
+    if (movetime != ABSENT) {
         const int fixed = movetime_budget(movetime);
         budget          = fixed < budget ? fixed : budget;
         any_limit       = true;
@@ -646,7 +654,7 @@ bool run_line(const std::string& line) {
                command == "register") {
         // Nothing to stop; no debug output and no registration to do.
     } else {
-        print_line("info string unknown command '%s'", command.c_str());
+        print_line("info string unknown command '%s'", quoted(command).c_str());
     }
     return true;
 }
