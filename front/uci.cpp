@@ -455,11 +455,21 @@ int movetime_budget(std::int64_t movetime) {
 
 // Keeps only the searchmoves in root_moves; false (and all moves kept) when none is legal.
 bool restrict_root_moves(const Words& wanted) {
+    Move chosen[256];
+    int  count = 0;
+    for (const std::string& text : wanted) {
+        const Move m = parse_move_text(text.c_str());
+        if (m && count < 256)
+            chosen[count++] = m;
+        else if (!m)
+            print_line("info string go: searchmoves '%s' is no legal move; ignored",
+                       quoted(text).c_str());
+    }
     int kept = 0;
     for (int i = 0; i < root_move_count; ++i) {
         bool listed = false;
-        for (const std::string& text : wanted)
-            listed = listed || parse_move_text(text.c_str()) == root_moves[i].move;
+        for (int k = 0; k < count; ++k)
+            listed = listed || chosen[k] == root_moves[i].move;
         if (listed)
             root_moves[kept++] = root_moves[i];
     }
@@ -499,9 +509,7 @@ void run_go(const Words& w) {
             continue;
         }
         if (key == "searchmoves") {
-            for (; i + 1 < w.size() && w[i + 1].size() >= 4 && w[i + 1].size() <= 5 &&
-                   w[i + 1][0] >= 'a' && w[i + 1][0] <= 'h';
-                 ++i)
+            for (; i + 1 < w.size() && !is_go_keyword(w[i + 1]); ++i)
                 search_moves.push_back(w[i + 1]);
             continue;
         }
