@@ -14,8 +14,9 @@
 #include "searcher/timer.h"
 #include "searcher/tt.h"
 
-int iteration                                   = 0;
-int last_score                                  = 0;
+int iteration  = 0;
+int last_score = 0;
+
 void (*thinking_printer)(int score, int marker) = print_thinking;
 
 namespace {
