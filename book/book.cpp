@@ -4,7 +4,7 @@
 #include <ctime>
 #include "core/move.h"
 #include "core/position.h"
-#include "front/game.h"
+#include "movegen/gen.h"
 
 namespace {
 
@@ -174,18 +174,18 @@ int book_loaded(std::uint16_t moves[6], int weights[6]) {
     return loaded_count;
 }
 
+int book_word(Move m) {
+    return move_from(m) | move_to(m) << 6 | book_code[move_promotion(m)] << 12;
+}
+
 Move book_move() {
     BookBoard image;
     fill_book_board(image, 0);
-    const int m       = book_pick(image);
-    char      text[6] = {};
-    if (m != 0) {
-        const int from = book_move_from(m), to = book_move_to(m);
-        text[0] = char('a' + (from & 7));
-        text[1] = char('1' + (from >> 3));
-        text[2] = char('a' + (to & 7));
-        text[3] = char('1' + (to >> 3));
-        text[4] = "\0\0NBRQ\0"[book_move_promotion(m)];
-    }
-    return parse_move_text(text);
+    const int m = book_pick(image);
+    if (m == 0)
+        return 0;
+    // Book promotion code -> piece type; the codes that name no promotion piece give none.
+    static constexpr int promotion_type[8] = {0, 0, KNIGHT, BISHOP, ROOK, QUEEN, 0, 0};
+    return find_root_move(encode_move(book_move_from(m), book_move_to(m),
+                                      promotion_type[book_move_promotion(m)], ESQ, ESQ, NORMAL));
 }

@@ -41,7 +41,9 @@ constexpr int book_move_promotion(int m) {
 }
 
 // A legal move of root_moves drawn from the book by weight, or 0.
-Move          book_move();
+Move book_move();
+// The book's move word of a move: its squares, and its promotion in book piece codes.
+int           book_word(Move m);
 std::uint64_t book_key(const BookBoard image);
 int           book_find(std::uint64_t key);
 bool          book_lookup(const BookBoard image);

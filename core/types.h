@@ -89,6 +89,10 @@ constexpr int move_moving(Move m) {
 constexpr int move_kind(Move m) {
     return int(m >> 24 & 7);
 }
+// The from, to and promotion fields: what the move's coordinate text names.
+constexpr Move move_text_fields(Move m) {
+    return m & 0xFFFF;
+}
 // Quiet: neither a promotion nor a capture.
 constexpr bool move_is_quiet(Move m) {
     return (m & 0x000F7000u) == 0;

@@ -1,26 +1,16 @@
-// Command loop, command table, protocol settings.
+// Command loop, command table, the handlers of the protocol words.
 #include "front/commands.h"
 #include <cstring>
 #include "core/position.h"
+#include "core/text.h"
 #include "editions/edition.h"
 #include "front/game.h"
-#include "front/main.h"
 #include "front/setup.h"
+#include "searcher/limits.h"
 #include "searcher/think.h"
-#include "searcher/timer.h"
 
-bool xboard_mode       = false;
-bool force_mode        = false;
-bool post_thinking     = true;
-int  depth_limit       = 99;
-int  fixed_move_time   = 2;
-int  moves_per_control = 0;
-int  base_minutes      = 0;
-int  increment_seconds = 0;
-int  moves_to_go       = 0;
-int  engine_clock      = 0;
-int  engine_side       = BLACK;
-int  game_state        = 0;
+bool xboard_mode = false;
+bool force_mode  = false;
 
 namespace {
 
@@ -77,13 +67,6 @@ int command_number(const char* word) {
         if (std::strcmp(word, interface_words[i]) == 0)
             return CMD_UNDO + i;
     return 0;
-}
-
-bool is_space(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-char to_lower(char c) {
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
 }
 
 void print_prompt() {
@@ -233,9 +216,8 @@ void run_move_line(const char* line) {
 
 } // namespace
 
-void command_loop() {
-    if (!run_commands(stdin))
-        engine_exit(1);
+int command_loop() {
+    return run_commands(stdin) ? 0 : 1;
 }
 
 bool run_commands(std::FILE* input) {
@@ -288,4 +270,11 @@ int resign_check() {
     if (engine_side == WHITE)
         return piece_count[BLACK] - piece_count[WHITE] > 500 ? WHITE_RESIGNS : 0;
     return piece_count[WHITE] - piece_count[BLACK] > 500 ? BLACK_RESIGNS : 0;
+}
+
+void reset_session() {
+    xboard_mode = false;
+    force_mode  = false;
+    restore_default_settings();
+    set_position(START_FEN);
 }

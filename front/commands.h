@@ -1,25 +1,15 @@
-// The command loop, the command table and the protocol settings.
+// The command loop, the command table and the command handlers. xboard_mode and force_mode
+// are written only here (and by reset_session); the settings the search reads are in
+// searcher/limits.h, the game-control state in front/game.h.
 #pragma once
 #include <cstdio>
 
-// Settings (survive "new" and "setboard").
-extern bool xboard_mode;
-extern bool force_mode;
-extern bool post_thinking;
-extern int  depth_limit;       // largest iteration
-extern int  fixed_move_time;   // seconds per move; 0 or less: use the level
-extern int  moves_per_control; // 0: the whole game is one control
-extern int  base_minutes;
-extern int  increment_seconds;
-extern int  moves_to_go;
-extern int  engine_clock; // centiseconds, from "time"
+extern bool xboard_mode; // set by "xboard", for good: no prompt and no prompt board
+extern bool force_mode;  // on after "xboard" and "force", off after "new" and "go"
 
-// Game control.
-extern int engine_side; // WHITE or BLACK
-extern int game_state;  // 0 in progress, 1..8 game-end code, -1 stopped by "result"
-
-// Reads standard input until "quit"; ends the process with status 1 when the input ends.
-void command_loop();
+// Reads standard input until "quit" (returns 0) or until the input ends (returns 1): the
+// process's exit status.
+int command_loop();
 // The loop on any stream: true after "quit", false when the stream ends or fails.
 bool run_commands(std::FILE* input);
 // Command number of the line's first word (0: no command; "undo" and "remove", which have no
@@ -29,3 +19,6 @@ int  lookup_command(char* line);
 void send_features();
 // 0, or the resignation code of the engine's side when it is hopelessly behind.
 int resign_check();
+// A freshly started session: both modes off, every setting at its start-up value, the
+// start position. For programs and tests that run many sessions in one process.
+void reset_session();

@@ -1,19 +1,13 @@
-// Move text, the game's moves with take-back and history, game end and result lines.
+// The game: its moves with take-back, the move number, who plays what, game end and result
+// lines. fullmove_number is written only by the game moves here and the FEN reader
+// (front/setup.cpp); engine_side and game_state only by the command handlers
+// (front/commands.cpp) and set_position (front/setup.cpp).
 #pragma once
 #include "core/types.h"
 
-struct HistoryEntry {
-    HashKey key;
-    int     ep_square;
-    int     fifty;
-    int     castle_rights;
-    Move    move; // the move played from this position
-};
-
-// Entry i: the game position after i recorded moves; entry history_count is the current one.
-extern HistoryEntry game_history[201];
-extern int          history_count;
-extern int          fullmove_number;
+extern int fullmove_number;
+extern int engine_side; // WHITE or BLACK: the side the engine plays
+extern int game_state;  // 0 in progress, 1..8 game-end code, -1 stopped by "result"
 
 // Game-end codes (values of game_state).
 enum : int {
@@ -29,8 +23,6 @@ enum : int {
 
 // The root move named by coordinate text (first word only), or 0.
 Move parse_move_text(const char* text);
-// The move's coordinate text in a static buffer that the next call overwrites.
-const char* move_to_text(Move m);
 // Plays a move of root_moves into the game; returns the game-end code or 0.
 int play_game_move(Move m);
 // Takes the last recorded move back; false when there is none.

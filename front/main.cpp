@@ -1,14 +1,12 @@
-// Entry, start-up order, engine_exit, print_line, parse_int, trim_leading_space.
+// Entry, start-up order, engine_exit.
 #include "front/main.h"
-#include <cstdarg>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <csignal>
-#include <cstring>
 #include <poll.h>
 #include <unistd.h>
 #include "core/geometry.h"
+#include "core/text.h"
 #include "editions/edition.h"
 #include "front/commands.h"
 #include "front/setup.h"
@@ -16,11 +14,6 @@
 #include "searcher/tt.h"
 
 namespace {
-
-// The plain C-locale white-space set, whatever locale the process runs in.
-bool is_space(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
 
 constexpr int DEFAULT_HASH_MB = 16;
 constexpr int MIN_HASH_MB     = 4;
@@ -67,48 +60,17 @@ int engine_main(int argc, char** argv) {
     init_tables();
     set_position(START_FEN);
     interface_check = exit_if_interface_gone;
-    command_loop();
-    engine_exit(0);
+    engine_exit(command_loop());
+}
+
+void start_engine(int megabytes) {
+    alloc_tables();
+    tt_init(megabytes);
+    init_tables();
 }
 
 void engine_exit(int status) {
     tt_free();
     free_tables();
     std::exit(status);
-}
-
-void print_line(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    std::vfprintf(stdout, format, args);
-    va_end(args);
-    std::fputc('\n', stdout);
-    // An interface reading a pipe must see every protocol line at once.
-    std::fflush(stdout);
-}
-
-int parse_int(const char* text) {
-    while (is_space(*text))
-        ++text;
-    const bool negative = *text == '-';
-    if (negative)
-        ++text;
-    // A number beyond what an int holds reads as the largest (or smallest) int, so that
-    // the clamps of the hash size and of the clock settings hold for every input.
-    constexpr std::int64_t LIMIT = std::int64_t(1) << 31;
-    std::int64_t           value = 0;
-    for (; *text >= '0' && *text <= '9'; ++text)
-        if (value < LIMIT)
-            value = value * 10 + (*text - '0');
-    if (negative)
-        return value >= LIMIT ? INT32_MIN : int(-value);
-    return value >= LIMIT ? INT32_MAX : int(value);
-}
-
-void trim_leading_space(char* text) {
-    const char* first = text;
-    while (is_space(*first))
-        ++first;
-    if (first != text)
-        std::memmove(text, first, std::strlen(first) + 1);
 }

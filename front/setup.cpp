@@ -3,8 +3,9 @@
 #include <cstdio>
 #include <cstring>
 #include "core/attacks.h"
+#include "core/history.h"
 #include "core/move.h"
-#include "front/commands.h"
+#include "core/text.h"
 #include "front/game.h"
 #include "movegen/gen.h"
 #include "searcher/think.h"
@@ -17,14 +18,11 @@ static bool refuse(const char* reason) {
     return false;
 }
 
-static bool is_blank(char ch) {
-    return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\v' || ch == '\f' || ch == '\r';
-}
 static bool is_digit(char ch) {
     return ch >= '0' && ch <= '9';
 }
 static const char* skip_blanks(const char* p) {
-    while (is_blank(*p))
+    while (is_space(*p))
         ++p;
     return p;
 }
@@ -245,8 +243,7 @@ bool set_position(const char* fen) {
         return refuse_position("side not moving is in check");
     if (!ep_square_legal())
         return refuse_position("ep square gives illegal position");
-    history_count   = 0;
-    game_history[0] = {hash_key, ep_square[0], fifty[0], castle_rights[0], 0};
+    history_start();
     gen_root_moves();
     if (root_move_count == 0)
         return refuse_position("game over - no moves");

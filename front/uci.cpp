@@ -11,15 +11,16 @@
 #include <string>
 #include <vector>
 #include "core/attacks.h"
-#include "core/geometry.h"
+#include "core/history.h"
 #include "core/move.h"
 #include "core/position.h"
+#include "core/text.h"
 #include "editions/edition.h"
-#include "front/commands.h"
 #include "front/game.h"
 #include "front/main.h"
 #include "front/setup.h"
 #include "movegen/gen.h"
+#include "searcher/limits.h"
 #include "searcher/search.h"
 #include "searcher/think.h"
 #include "searcher/timer.h"
@@ -226,8 +227,7 @@ bool setup(const std::string& fen) {
     // Every other check passed before this one, so the text reads again as it did.
     parse_fen(fen.c_str());
     rebuild_position();
-    history_count   = 0;
-    game_history[0] = {hash_key, ep_square[0], fifty[0], castle_rights[0], 0};
+    history_start();
     gen_root_moves();
     last_score = 0;
     tt_clear();
@@ -411,8 +411,7 @@ Move ponder_move(Move best) {
     const Move reply = best_line[1];
     make_move(0, best);
     ScoredMove* const first = move_stack;
-    ScoredMove* const last =
-        in_check() ? gen_evasions(first, 1) : gen_quiet(1, gen_captures(first, 1));
+    ScoredMove* const last  = gen_legal(first, 1);
     unmake_move(0, best);
     for (const ScoredMove* s = first; s != last; ++s)
         if (s->move == reply)
@@ -670,9 +669,7 @@ bool run_line(const std::string& line) {
 } // namespace
 
 void uci_start() {
-    alloc_tables();
-    tt_init(DEFAULT_HASH_MB);
-    init_tables();
+    start_engine(DEFAULT_HASH_MB);
     set_position(START_FEN);
     interface_check  = uci_check_input;
     thinking_printer = print_info;

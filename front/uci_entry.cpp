@@ -3,15 +3,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include "core/geometry.h"
-#include "front/game.h"
+#include "core/text.h"
 #include "front/main.h"
 #include "front/setup.h"
 #include "front/uci.h"
+#include "searcher/limits.h"
 #include "searcher/search.h"
 #include "searcher/think.h"
 #include "searcher/timer.h"
-#include "searcher/tt.h"
 #include "tools/bench_setup.h"
 
 namespace {
@@ -26,10 +25,8 @@ int run_bench(const char* depth_text) {
         std::fprintf(stderr, "usage: varox-uci bench [depth >= 1]\n");
         return 2;
     }
-    alloc_tables();
-    tt_init(16);
-    init_tables();
-    set_bench_search(depth);
+    start_engine(16);
+    set_fixed_depth_search(depth);
 
     std::int64_t       total = 0;
     const std::int64_t start = current_tick();
@@ -48,9 +45,7 @@ int run_bench(const char* depth_text) {
     const std::int64_t elapsed = current_tick() - start;
     std::printf("%lld nodes %lld nps\n", static_cast<long long>(total),
                 static_cast<long long>(total * 1000 / (elapsed > 0 ? elapsed : 1)));
-    tt_free();
-    free_tables();
-    return 0;
+    engine_exit(0);
 }
 
 } // namespace

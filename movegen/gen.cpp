@@ -347,8 +347,17 @@ ScoredMove* gen_evasions(ScoredMove* out, int ply) {
     return gen_promotions(out, target, pinned, PROMO_QUEEN | PROMO_UNDER);
 }
 
+ScoredMove* gen_legal(ScoredMove* out, int ply) {
+    return in_check() ? gen_evasions(out, ply) : gen_quiet(ply, gen_captures(out, ply));
+}
+
 void gen_root_moves() {
-    ScoredMove* end =
-        in_check() ? gen_evasions(root_moves, 0) : gen_quiet(0, gen_captures(root_moves, 0));
-    root_move_count = int(end - root_moves);
+    root_move_count = int(gen_legal(root_moves, 0) - root_moves);
+}
+
+Move find_root_move(Move fields) {
+    for (int i = 0; i < root_move_count; ++i)
+        if (move_text_fields(root_moves[i].move) == fields)
+            return root_moves[i].move;
+    return 0;
 }

@@ -30,5 +30,11 @@ ScoredMove* gen_en_passant(Square e, ScoredMove* out, Bitboard pinned);
 ScoredMove* gen_captures(ScoredMove* out, int ply);
 ScoredMove* gen_quiet(int ply, ScoredMove* out);
 ScoredMove* gen_evasions(ScoredMove* out, int ply);
+// Every legal move of the position at `ply`: the evasions in check, otherwise the captures
+// followed by the quiet moves.
+ScoredMove* gen_legal(ScoredMove* out, int ply);
 // All legal moves of the game position into root_moves.
 void gen_root_moves();
+// The move of root_moves with the from, to and promotion fields of `fields`
+// (see move_text_fields), or 0.
+Move find_root_move(Move fields);

@@ -1,8 +1,8 @@
 // Draw tests: repetition, fifty-move rule, insufficient material.
 #include "searcher/draw.h"
 #include "core/attacks.h"
+#include "core/history.h"
 #include "core/move.h"
-#include "front/game.h"
 #include "movegen/gen.h"
 #include "searcher/search.h"
 

@@ -1,14 +1,12 @@
 // Time allocation: one budget per search from the level, "st" and "time" settings.
 #include "searcher/timer.h"
 #include <chrono>
-#include "front/commands.h"
+#include "searcher/limits.h"
 
-std::int64_t search_start       = 0;
-int          time_budget        = 2000;
-bool         stop_search        = false;
-bool         fixed_time_from_st = false;
-int          move_budget_ms     = 0;
-bool (*interface_check)()       = nullptr;
+std::int64_t search_start = 0;
+int          time_budget  = 2000;
+bool         stop_search  = false;
+bool (*interface_check)() = nullptr;
 
 std::int64_t current_tick() {
     using namespace std::chrono;

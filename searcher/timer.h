@@ -5,12 +5,6 @@
 extern std::int64_t search_start; // millisecond tick at which the search began
 extern int          time_budget;  // milliseconds
 extern bool         stop_search;
-// Set by "st", cleared by "level": only a fixed time the user asked for may ignore the
-// remaining clock; the fixed fallback of an unreadable level stays under it.
-extern bool fixed_time_from_st;
-// A budget in milliseconds that a front end worked out itself (UCI's clocks and move time
-// come in milliseconds, finer than the settings above); 0 leaves the budget to the settings.
-extern int move_budget_ms;
 
 // The front end's look at its interface, made at the search's clock check (every 1024
 // nodes): true stops the search. Set once by the program's front end; nullptr looks at nothing.

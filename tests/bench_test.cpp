@@ -1,11 +1,10 @@
 // The bench signature: fixed-depth searches of the bench positions, summed node counts.
 #include <gtest/gtest.h>
 #include <cstdint>
-#include "front/commands.h"
 #include "front/setup.h"
+#include "searcher/limits.h"
 #include "searcher/search.h"
 #include "searcher/think.h"
-#include "searcher/timer.h"
 #include "tools/bench_setup.h"
 
 namespace {
@@ -17,7 +16,7 @@ constexpr std::int64_t SIGNATURE       = 1334090;
 } // namespace
 
 TEST(Bench, SignatureIsUnchanged) {
-    set_bench_search(SIGNATURE_DEPTH);
+    set_fixed_depth_search(SIGNATURE_DEPTH);
     std::int64_t total = 0;
     for (const char* fen : bench_positions) {
         SCOPED_TRACE(fen);
@@ -26,5 +25,5 @@ TEST(Bench, SignatureIsUnchanged) {
         total += nodes;
     }
     EXPECT_EQ(total, SIGNATURE);
-    fixed_move_time = 2, fixed_time_from_st = false, depth_limit = 99, post_thinking = true;
+    restore_default_settings();
 }

@@ -9,15 +9,16 @@
 #include "core/attacks.h"
 #include "core/move.h"
 #include "core/position.h"
-#include "front/game.h"
+#include "core/text.h"
 #include "front/setup.h"
 #include "movegen/gen.h"
 
 namespace {
 
 std::string book_text(int m) {
-    std::string text = {char('a' + (book_move_from(m) & 7)), char('1' + (book_move_from(m) >> 3)),
-                        char('a' + (book_move_to(m) & 7)), char('1' + (book_move_to(m) >> 3))};
+    char squares[4];
+    write_square(write_square(squares, book_move_from(m)), book_move_to(m));
+    std::string text(squares, 4);
     if (book_move_promotion(m) != 0)
         text += "??nbrq"[book_move_promotion(m)];
     return text;
@@ -282,15 +283,12 @@ void walk_book(int ply, std::set<int>& seen) {
     if (i == 0 || !seen.insert(i).second)
         return;
 
-    ScoredMove  list[256];
-    const int   king = side_to_move == WHITE ? white_king_sq : black_king_sq;
-    ScoredMove* end  = is_attacked(king, side_to_move ^ BLACK)
-                           ? gen_evasions(list, ply)
-                           : gen_quiet(ply, gen_captures(list, ply));
+    ScoredMove        list[256];
+    const ScoredMove* end = gen_legal(list, ply);
     for (int k = 0; k < 6 && book_entries[i].move[k] != 0; ++k) {
         const int word = book_entries[i].move[k];
         Move      m    = 0;
-        for (ScoredMove* s = list; s != end; ++s)
+        for (const ScoredMove* s = list; s != end; ++s)
             if ((s->move & 0xFFF) == Move(word))
                 m = s->move;
         ASSERT_NE(m, 0u) << "record " << i << ": " << book_text(word) << " is not legal";

@@ -171,7 +171,7 @@ TEST(MakeUnmake, RestoresEveryFieldForEveryKind) {
         SCOPED_TRACE(fen);
         ASSERT_TRUE(set_position(fen));
         const Snapshot before = Snapshot::take();
-        ScoredMove*    end    = generate_all(list, 0);
+        ScoredMove*    end    = gen_legal(list, 0);
         for (ScoredMove* m = list; m != end; ++m) {
             SCOPED_TRACE(m->move);
             make_move(0, m->move);

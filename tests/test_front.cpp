@@ -4,9 +4,10 @@
 #include "core/attacks.h"
 #include "core/move.h"
 #include "core/position.h"
+#include "core/history.h"
+#include "core/text.h"
 #include "front/commands.h"
 #include "front/game.h"
-#include "front/main.h"
 #include "front/setup.h"
 #include "movegen/gen.h"
 #include "searcher/draw.h"
@@ -17,11 +18,9 @@ namespace {
 
 // The legal move named by `text` in the position at `ply`, or 0.
 Move legal_move(const char* text, int ply) {
-    ScoredMove  list[256];
-    const bool  white = side_to_move == WHITE;
-    const bool  check = is_attacked(white ? white_king_sq : black_king_sq, side_to_move ^ BLACK);
-    ScoredMove* end   = check ? gen_evasions(list, ply) : gen_quiet(ply, gen_captures(list, ply));
-    for (ScoredMove* s = list; s != end; ++s)
+    ScoredMove        list[256];
+    const ScoredMove* end = gen_legal(list, ply);
+    for (const ScoredMove* s = list; s != end; ++s)
         if (std::strcmp(move_to_text(s->move), text) == 0)
             return s->move;
     return 0;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "core/attacks.h"
+#include "core/text.h"
 #include "front/game.h"
 #include "front/setup.h"
 #include "movegen/gen.h"

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 #include "core/position.h"
-#include "front/commands.h"
-#include "front/game.h"
+#include "core/text.h"
 #include "front/setup.h"
+#include "searcher/limits.h"
 #include "movegen/gen.h"
 #include "searcher/order.h"
 #include "searcher/search.h"
@@ -17,11 +17,7 @@ namespace {
 
 // Runs a search to at most `depth` iterations with no clock and no output.
 Move search_to_depth(int depth) {
-    post_thinking      = false;
-    depth_limit        = depth;
-    fixed_move_time    = 100000;
-    fixed_time_from_st = true;
-    engine_clock       = 0;
+    set_fixed_depth_search(depth);
     return think();
 }
 
@@ -159,8 +155,7 @@ TEST(Timer, BudgetFollowsTheClockSettings) {
         EXPECT_EQ(time_budget, c.budget);
         EXPECT_FALSE(stop_search);
     }
-    fixed_move_time = 2, fixed_time_from_st = false, moves_per_control = 0;
-    base_minutes = 0, increment_seconds = 0, moves_to_go = 0, engine_clock = 0;
+    restore_default_settings();
 }
 
 TEST(TT, SizeIsTheLargestPowerOfTwoWithinTheRequest) {

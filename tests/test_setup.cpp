@@ -4,6 +4,7 @@
 #include <string>
 #include "core/move.h"
 #include "core/position.h"
+#include "core/history.h"
 #include "front/game.h"
 #include "front/setup.h"
 #include "movegen/gen.h"

@@ -3,10 +3,10 @@
 #include <sys/mman.h>
 #include <cstdio>
 #include <cstdlib>
-#include "core/geometry.h"
-#include "front/commands.h"
-#include "front/game.h"
+#include "core/text.h"
+#include "front/main.h"
 #include "front/setup.h"
+#include "searcher/limits.h"
 #include "searcher/search.h"
 #include "searcher/think.h"
 #include "searcher/timer.h"
@@ -28,14 +28,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: varox-bench [depth >= 1 [megabytes 4..4095]]\n");
         return 2;
     }
-    alloc_tables();
-    tt_init(megabytes);
-    init_tables();
+    start_engine(megabytes);
     // The engine's table is handed out by the system page by page as the search first
     // touches it; the bench times the search, so it takes the pages before the clock starts.
     madvise(tt_table, (tt_index_mask + std::size_t(2)) * sizeof(TTEntry), MADV_POPULATE_WRITE);
-
-    set_bench_search(depth);
+    set_fixed_depth_search(depth);
 
     std::int64_t       total = 0;
     const std::int64_t start = current_tick();
@@ -56,7 +53,5 @@ int main(int argc, char** argv) {
     std::printf("Time (ms): %lld\n", static_cast<long long>(elapsed));
     std::printf("Nodes/second: %lld\n",
                 static_cast<long long>(total * 1000 / (elapsed > 0 ? elapsed : 1)));
-    tt_free();
-    free_tables();
-    return 0;
+    engine_exit(0);
 }

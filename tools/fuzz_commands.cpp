@@ -2,10 +2,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include "core/geometry.h"
 #include "front/commands.h"
-#include "front/setup.h"
-#include "searcher/tt.h"
+#include "front/main.h"
+#include "searcher/limits.h"
 
 namespace {
 
@@ -14,36 +13,20 @@ constexpr std::size_t LINE_LIMIT = 511;
 // Deep enough to run the whole search, shallow enough to keep each input fast.
 constexpr int DEPTH_CAP = 2;
 
-// Every input starts from a freshly started engine: settings at their initial values and
-// the start position.
-void reset_engine() {
-    xboard_mode       = false;
-    force_mode        = false;
-    post_thinking     = true;
-    depth_limit       = DEPTH_CAP;
-    fixed_move_time   = 2;
-    moves_per_control = 0;
-    base_minutes      = 0;
-    increment_seconds = 0;
-    moves_to_go       = 0;
-    engine_clock      = 0;
-    set_position(START_FEN);
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Diagrams and protocol lines would bury the fuzzer's own report.
     if (!std::freopen("/dev/null", "w", stdout))
         return 1;
-    alloc_tables();
-    tt_init(4);
-    init_tables();
+    start_engine(4);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    reset_engine();
+    // Every input starts from a freshly started engine, its depth capped.
+    reset_session();
+    depth_limit = DEPTH_CAP;
     // The loop gets one read at a time, cut exactly where fgets would cut, so that the
     // depth can be capped again before the next line: "sd 60" then "go" must stay quick.
     std::size_t at = 0;

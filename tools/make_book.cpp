@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 #include "book/book.h"
-#include "core/geometry.h"
 #include "core/move.h"
 #include "core/position.h"
+#include "core/text.h"
+#include "front/main.h"
 #include "front/setup.h"
 #include "movegen/gen.h"
-#include "searcher/tt.h"
 
 namespace {
 
@@ -39,34 +39,11 @@ bool fail(int line, const std::string& what) {
     return false;
 }
 
-// The root move named by coordinate text, or 0; `book` receives the book move word.
-Move find_root_move(const std::string& text, std::uint16_t& book) {
-    if (text.size() != 4 && text.size() != 5)
-        return 0;
-    if (text[0] < 'a' || text[0] > 'h' || text[2] < 'a' || text[2] > 'h')
-        return 0;
-    if (text[1] < '1' || text[1] > '8' || text[3] < '1' || text[3] > '8')
-        return 0;
-    const int from = (text[0] - 'a') + 8 * (text[1] - '1');
-    const int to   = (text[2] - 'a') + 8 * (text[3] - '1');
-    int       type = 0, book_type = 0;
-    if (text.size() == 5) {
-        const std::string letters = "nbrq";
-        const auto        k       = letters.find(text[4]);
-        if (k == std::string::npos)
-            return 0;
-        const int types[4] = {KNIGHT, BISHOP, ROOK, QUEEN};
-        type               = types[k];
-        book_type          = BOOK_KNIGHT + int(k);
-    }
-    for (int i = 0; i < root_move_count; ++i) {
-        const Move m = root_moves[i].move;
-        if (move_from(m) == from && move_to(m) == to && move_promotion(m) == type) {
-            book = std::uint16_t(from | to << 6 | book_type << 12);
-            return m;
-        }
-    }
-    return 0;
+// The root move named by coordinate text in its canonical form (lower case, promotion
+// letter only on promotions), or 0.
+Move find_move(const std::string& text) {
+    const Move m = find_root_move(parse_move_fields(text.c_str()));
+    return m && text == move_to_text(m) ? m : 0;
 }
 
 int men_on_board() {
@@ -128,10 +105,10 @@ bool read_record(int line, const std::string& text, Record& r, std::set<std::uin
             return fail(line, "more than 6 moves");
         if (weight < 1 || weight > 100)
             return fail(line, "weight out of range for " + name);
-        std::uint16_t book = 0;
-        const Move    m    = find_root_move(name, book);
+        const Move m = find_move(name);
         if (m == 0)
             return fail(line, name + " is not a legal move");
+        const auto book = std::uint16_t(book_word(m));
         make_move(0, m);
         fill_book_board(image, 1);
         reached.insert(book_key(image));
@@ -192,9 +169,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     source_name = argv[1];
-    alloc_tables();
-    tt_init(4);
-    init_tables();
+    start_engine(4);
 
     std::ifstream in(argv[1]);
     if (!in) {

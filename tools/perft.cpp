@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include "core/geometry.h"
-#include "front/game.h"
+#include "core/move.h"
+#include "core/text.h"
+#include "front/main.h"
 #include "front/setup.h"
-#include "searcher/tt.h"
 #include "tools/perft_count.h"
 
 // Deep enough for any depth anyone will wait for; the per-ply arrays hold 64 plies.
@@ -37,9 +37,7 @@ int main(int argc, char** argv) {
         fen += argv[i];
     }
 
-    alloc_tables();
-    tt_init(4);
-    init_tables();
+    start_engine(4);
     if (!set_position(argc > 2 ? fen.c_str() : START_FEN)) {
         std::fprintf(stderr, "Error (%s): setboard\n", setboard_error);
         return 2;
@@ -50,7 +48,7 @@ int main(int argc, char** argv) {
     if (depth == 0) {
         leaves = 1;
     } else {
-        ScoredMove* end = generate_all(move_lists, 0);
+        ScoredMove* end = gen_legal(move_lists, 0);
         for (ScoredMove* m = move_lists; m != end; ++m) {
             make_move(0, m->move);
             const std::uint64_t count = perft(1, depth - 1, end);
@@ -63,7 +61,5 @@ int main(int argc, char** argv) {
                              std::chrono::steady_clock::now() - start)
                              .count();
     std::printf("%llu nodes in %lld ms\n", (unsigned long long)leaves, ms);
-    tt_free();
-    free_tables();
-    return 0;
+    engine_exit(0);
 }

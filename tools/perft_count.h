@@ -1,21 +1,15 @@
 // Leaf count of the legal move tree, shared by the perft tool and the perft suite.
 #pragma once
 #include <cstdint>
-#include "core/attacks.h"
 #include "core/move.h"
 #include "movegen/gen.h"
-
-// All legal moves of the position at `ply` into list; returns the end.
-inline ScoredMove* generate_all(ScoredMove* list, int ply) {
-    return in_check() ? gen_evasions(list, ply) : gen_quiet(ply, gen_captures(list, ply));
-}
 
 // Leaves `depth` plies below the position at `ply` (its moves generated at list).
 // The generators are strictly legal, so the last ply is counted without being made.
 inline std::uint64_t perft(int ply, int depth, ScoredMove* list) {
     if (depth == 0)
         return 1;
-    ScoredMove* end = generate_all(list, ply);
+    ScoredMove* end = gen_legal(list, ply);
     if (depth == 1)
         return std::uint64_t(end - list);
     std::uint64_t leaves = 0;
