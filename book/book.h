@@ -1,4 +1,5 @@
-// The compiled-in opening book.
+// The compiled-in opening book. Its records are constant data (book/book_data.cpp, generated
+// by varox-make-book); the state of the last lookup is private to book/book.cpp.
 #pragma once
 #include <cstdint>
 #include "core/types.h"

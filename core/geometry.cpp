@@ -1,6 +1,5 @@
 // The generated attack tables and the choice of the key table.
 #include "core/geometry.h"
-#include "editions/edition.h"
 
 int      direction[64][64];
 Bitboard between[64][64];
@@ -9,16 +8,8 @@ Bitboard file_attack_table[64][128];
 Bitboard h1a8_attack_table[64][128];
 Bitboard a1h8_attack_table[64][128];
 
-// Editions without compiled-in keys draw theirs here at start-up.
-static HashKey drawn_keys[16][64];
-
 void alloc_tables() {
-    if (edition.random_keys) {
-        fill_random_keys(drawn_keys);
-        zobrist = drawn_keys;
-    } else {
-        zobrist = compiled_keys;
-    }
+    init_keys();
 }
 
 void free_tables() {}

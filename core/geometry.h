@@ -1,4 +1,5 @@
-// Constant per-square masks, the generated line-attack tables and the slider lookups.
+// Constant per-square masks, the generated line-attack tables and the slider lookups. The
+// generated tables are written only by init_tables, once at start-up.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -97,7 +98,8 @@ extern Bitboard file_attack_table[64][128];
 extern Bitboard h1a8_attack_table[64][128];
 extern Bitboard a1h8_attack_table[64][128];
 
-// Makes the key table of this program available (compiled in, or drawn from rand).
+// Makes the key tables of this program available (init_keys); the attack tables are static
+// storage and need no allocation.
 void alloc_tables();
 void init_tables();
 // Gives back what alloc_tables obtained.

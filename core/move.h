@@ -1,4 +1,7 @@
-// Board update primitives, per-ply game state, and make/unmake of a Move.
+// Board update primitives, per-ply game state, and make/unmake of a Move. The per-ply state
+// is written by make_move (entry k + 1), by the FEN reader (front/setup.cpp: entry 0) and by
+// the game moves (front/game.cpp), which copy entries 0 and 1 into each other as a move is
+// played into the game or taken back.
 #pragma once
 #include "core/types.h"
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "core/move.h"
+#include "editions/edition.h"
 
 int      board[64];
 Bitboard piece_sets[16];
@@ -19,6 +20,9 @@ const HashKey (*zobrist)[64] = compiled_keys;
 HashKey castle_ep_key[48];
 HashKey side_key;
 
+// Editions without compiled-in keys draw theirs here at start-up.
+static HashKey drawn_keys[16][64];
+
 void fill_random_keys(HashKey (*keys)[64]) {
     for (int c = 0; c < 16; ++c)
         for (int s = 0; s < 64; ++s) {
@@ -27,6 +31,19 @@ void fill_random_keys(HashKey (*keys)[64]) {
                 key = (key << 15) ^ HashKey(std::rand());
             keys[c][s] = key;
         }
+}
+
+void init_keys() {
+    if (edition.random_keys) {
+        fill_random_keys(drawn_keys);
+        zobrist = drawn_keys;
+    } else {
+        zobrist = compiled_keys;
+    }
+    castle_ep_key[0] = 0;
+    for (int i = 1; i < 48; ++i)
+        castle_ep_key[i] = zobrist[ESQ][i];
+    side_key = zobrist[ESQ][48];
 }
 
 void rebuild_position() {

@@ -1,5 +1,7 @@
-// The one Position. Everyone reads these fields directly; only core/move.cpp,
-// rebuild_position and the position setup write them.
+// The one Position and the key tables. Everyone reads the Position's fields directly; only
+// the board update primitives and make/unmake (core/move.cpp), rebuild_position and the FEN
+// reader (front/setup.cpp: board and side_to_move, then rebuild_position) write them. The key
+// tables are written only by init_keys, once at start-up.
 #pragma once
 #include "core/types.h"
 
@@ -22,7 +24,7 @@ inline constexpr int piece_value[16] = {0, 100, 0, 300, 0, 300, 500, 900,
                                         0, 100, 0, 300, 0, 300, 500, 900};
 
 // Zobrist keys, [PieceCode][Square]; row ESQ holds the castling/en-passant keys (1..47)
-// and the side key (48). Points at the table in use once alloc_tables has run.
+// and the side key (48). Points at the table in use once init_keys has run.
 extern const HashKey (*zobrist)[64];
 extern HashKey castle_ep_key[48]; // [castling rights 0..15 or en-passant square]; [0] is 0
 extern HashKey side_key;
@@ -31,6 +33,9 @@ extern HashKey side_key;
 extern const HashKey compiled_keys[16][64];
 // Fills 1024 keys from the C library's rand, five draws a key, in index order.
 void fill_random_keys(HashKey (*keys)[64]);
+// Chooses this program's key table (compiled in, or drawn from rand), then derives
+// castle_ep_key and side_key from its row ESQ. Called by alloc_tables.
+void init_keys();
 
 // Recomputes every derived field from board, castle_rights[0], ep_square[0], side_to_move.
 void rebuild_position();

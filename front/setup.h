@@ -1,4 +1,5 @@
-// Position setup from FEN with its checks, and the console board diagram.
+// Position setup from FEN with its checks, and the console board diagram. setboard_error is
+// written only here.
 #pragma once
 
 inline constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";

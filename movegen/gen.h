@@ -1,4 +1,6 @@
 // Strictly legal move generation: pins, piece and pawn generators, entry points, root_moves.
+// root_moves and root_move_count are written only by gen_root_moves, except that the root
+// search (root_search in searcher/think.cpp) reorders root_moves in place.
 #pragma once
 #include "core/types.h"
 

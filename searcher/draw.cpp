@@ -4,7 +4,8 @@
 #include "core/history.h"
 #include "core/move.h"
 #include "movegen/gen.h"
-#include "searcher/search.h"
+
+HashKey ply_key[MAX_PLY];
 
 bool is_repetition(int ply, bool one_enough) {
     const int f = fifty[ply];

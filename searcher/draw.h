@@ -1,5 +1,11 @@
 // Draw tests: repetition, fifty-move rule, insufficient material.
 #pragma once
+#include "core/types.h"
+
+// [ply] -> the key of the position at that ply of the search line, [0] the game position;
+// what the repetition test compares. Written by the search as it enters each node
+// (search() in searcher/search.cpp, root_search() in searcher/think.cpp).
+extern HashKey ply_key[MAX_PLY];
 
 bool is_repetition(int ply, bool one_enough);
 // Bit 0: white can still mate; bit 1: black can. 0 is a draw.

@@ -2,10 +2,23 @@
 #include "searcher/order.h"
 #include <cstddef>
 #include "core/attacks.h"
+#include <cstring>
 #include "core/position.h"
-#include "searcher/search.h"
 
+Move          killer[MAX_PLY][2];
 std::uint32_t history_table[2][4096];
+
+void clear_ordering() {
+    std::memset(history_table, 0, sizeof history_table);
+    std::memset(killer, 0, sizeof killer);
+}
+
+void age_ordering() {
+    for (auto& side : history_table)
+        for (std::uint32_t& counter : side)
+            counter >>= 8;
+    std::memset(killer, 0, sizeof killer);
+}
 
 int capture_gain(Move m) {
     int gain  = piece_value[move_captured(m)];

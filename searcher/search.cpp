@@ -13,27 +13,11 @@
 
 std::int64_t nodes = 0;
 ScoredMove*  list_end[MAX_PLY];
-Move         killer[MAX_PLY][2];
-HashKey      ply_key[MAX_PLY];
 int          pv_length[MAX_PLY + 1];
 Move         pv_table[MAX_PLY][MAX_PLY];
 // No position has more than 218 legal moves, so 256 a ply holds the deepest line there is
 // and the lists need no overflow test.
 ScoredMove move_stack[MAX_PLY * 256];
-
-namespace {
-
-// Looks at the clock, and lets the front end look at its interface, once every 1024 moves
-// made; true when the budget is spent or the interface asked to stop.
-bool out_of_time() {
-    if (nodes & 1023)
-        return false;
-    stop_search =
-        current_tick() - search_start > time_budget || (interface_check && interface_check());
-    return stop_search;
-}
-
-} // namespace
 
 void update_pv(int ply, Move m) {
     pv_table[ply][0] = m;
@@ -44,7 +28,7 @@ void update_pv(int ply, Move m) {
 }
 
 int search(int alpha, int beta, int depth, int ply) {
-    if (out_of_time())
+    if (out_of_time(nodes))
         return 0;
     ply_key[ply] = hash_key;
     if (node_is_draw(ply))
@@ -151,7 +135,7 @@ int search(int alpha, int beta, int depth, int ply) {
 }
 
 int quiesce(int alpha, int beta, int ply) {
-    if (out_of_time())
+    if (out_of_time(nodes))
         return 0;
 
     // Stand pat, in check too: the side to move may decline every capture.

@@ -1,4 +1,7 @@
-// The search driver: iterative deepening, aspiration windows, thinking lines.
+// The search driver: iterative deepening, aspiration windows, thinking lines. iteration and
+// last_score are written only by think(), and last_score also by the position setups
+// (front/setup.cpp, front/uci.cpp), which reset it to 0 for a new game; thinking_printer only
+// by a front end with a line format of its own (front/uci.cpp), once at start-up.
 #pragma once
 #include "core/types.h"
 

@@ -5,7 +5,6 @@
 #include <cstring>
 #include "core/position.h"
 #include "searcher/order.h"
-#include "searcher/search.h"
 
 namespace {
 // The bucket every position shares when no memory could be had.
@@ -60,10 +59,6 @@ int stored_depth(std::uint64_t data) {
 }
 Move stored_move(std::uint64_t data) {
     return Move(data >> 32 & MOVE_MASK);
-}
-
-void clear_killers() {
-    std::memset(killer, 0, sizeof killer);
 }
 
 std::uint64_t table_bytes() {
@@ -127,11 +122,6 @@ void wipe_table() {
 } // namespace
 
 int tt_init(int megabytes) {
-    castle_ep_key[0] = 0;
-    for (int i = 1; i < 48; ++i)
-        castle_ep_key[i] = zobrist[ESQ][i];
-    side_key = zobrist[ESQ][48];
-
     tt_free();
     for (; megabytes >= 2; --megabytes) {
         const std::uint64_t target = std::uint64_t(megabytes) * 32768;
@@ -173,8 +163,7 @@ void tt_clear() {
         ++now_tag;
         clear_tag = now_tag;
     }
-    std::memset(history_table, 0, sizeof history_table);
-    clear_killers();
+    clear_ordering();
 }
 
 void tt_age() {
@@ -190,10 +179,7 @@ void tt_age() {
     } else {
         ++now_tag;
     }
-    for (auto& side : history_table)
-        for (std::uint32_t& counter : side)
-            counter >>= 8;
-    clear_killers();
+    age_ordering();
 }
 
 void tt_store(Move move, int ply, int depth, int bound, int score) {

@@ -17,7 +17,7 @@ struct TTProbe {
     Move move;
 };
 
-// Fills castle_ep_key and side_key, then sizes the table; returns the megabytes in use.
+// Sizes the table; returns the megabytes in use.
 int  tt_init(int megabytes);
 void tt_clear();
 void tt_age();
