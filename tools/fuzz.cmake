@@ -9,12 +9,12 @@ if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
 endif()
 
 # Every engine source is compiled again with the fuzzer's coverage hooks and the sanitizers;
-# front/main.cpp comes along for its helpers, libFuzzer supplies main().
+# front/main.cpp comes along for start_engine, libFuzzer supplies main().
 set(VAROX_FUZZ_FLAGS -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
                      -fno-omit-frame-pointer)
 foreach(fuzz commands uci)
-    add_executable(varox-fuzz-${fuzz} tools/fuzz_${fuzz}.cpp ${ENGINE_SOURCES} book/book.cpp
-                                      book/book_data.cpp editions/varox_1_2.cpp)
+    add_executable(varox-fuzz-${fuzz} tools/fuzz_${fuzz}.cpp ${ENGINE_SOURCES} ${BOOK_SOURCES}
+                                      editions/varox_1_2.cpp)
     target_include_directories(varox-fuzz-${fuzz} PRIVATE ${CMAKE_SOURCE_DIR})
     target_compile_options(varox-fuzz-${fuzz} PRIVATE -fno-exceptions ${VAROX_FUZZ_FLAGS})
     target_link_options(varox-fuzz-${fuzz} PRIVATE ${VAROX_FUZZ_FLAGS})

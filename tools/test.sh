@@ -10,6 +10,7 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVAROX_SANITIZE=ON >/dev/null
 cmake --build build-sanitize -j"$jobs"
-# The slow perft cases take minutes under the sanitizers; the quick set covers the same code.
+# The slow cases (deep perft, the depth-7 bench signatures) take minutes under the sanitizers;
+# the quick set covers the same code. The fuzz smoke test ran with the Release build.
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -LE slow
+    ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -LE 'slow|fuzz'

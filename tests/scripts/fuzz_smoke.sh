@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds the command-loop fuzz target and its UCI twin with clang++ and runs each briefly,
-# seeded with the transcript inputs. Skips (status 0) when clang++ or libFuzzer is not available.
+# Builds the command-loop fuzz target and its UCI twin with clang++ (CMake option VAROX_FUZZ)
+# and runs each briefly, seeded with the transcript inputs of its protocol. Skips (status 0)
+# when clang++ or libFuzzer is not available. CTest runs it under the label fuzz, once per test
+# run of tools/test.sh.
 #
 # Usage: bash tests/scripts/fuzz_smoke.sh BUILD_DIR [SECONDS]   (from the repository root)
 set -euo pipefail
@@ -24,30 +26,23 @@ if ! clang++ "${flags[@]}" "$out/probe.cpp" -o "$out/probe" 2>"$out/probe.log"; 
     exit 0
 fi
 
-# The engine sources of every program, less the per-program entries; the settings of the
-# edition with every feature.
-sources=()
-for file in core/*.cpp movegen/*.cpp eval/*.cpp searcher/*.cpp front/*.cpp book/*.cpp \
-    editions/varox_1_2.cpp; do
-    [ "$file" = front/entry.cpp ] || [ "$file" = front/uci_entry.cpp ] || sources+=("$file")
-done
+# The targets are built the one way there is: the project's VAROX_FUZZ option, with clang++,
+# in a build directory of their own.
+fuzz_build="$out/build"
+echo "building the fuzz targets in $fuzz_build"
+if ! { cmake -S "$root" -B "$fuzz_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVAROX_FUZZ=ON \
+    -DVAROX_TESTS=OFF -DCMAKE_CXX_COMPILER=clang++ >"$out/build.log" 2>&1 &&
+    cmake --build "$fuzz_build" --target varox-fuzz-commands varox-fuzz-uci -j"${JOBS:-2}" \
+        >>"$out/build.log" 2>&1; }; then
+    echo "FAIL: the fuzz targets do not build:"
+    tail -n 30 "$out/build.log"
+    exit 1
+fi
 
 # Each target: the xboard command loop, and its twin for the UCI loop, seeded with the
 # transcript inputs of its protocol.
 for fuzz in commands uci; do
-    target="$out/fuzz_$fuzz"
-    stale=0
-    [ -x "$target" ] || stale=1
-    for file in "${sources[@]}" tools/fuzz_$fuzz.cpp core/*.h movegen/*.h eval/*.h searcher/*.h \
-        front/*.h book/*.h editions/*.h; do
-        [ "$file" -nt "$target" ] && stale=1
-    done
-    if [ "$stale" = 1 ]; then
-        echo "building $target"
-        clang++ -std=c++20 -O1 -g -fno-exceptions -I"$root" "${flags[@]}" "${sources[@]}" \
-            tools/fuzz_$fuzz.cpp -o "$target"
-    fi
-
+    target="$fuzz_build/varox-fuzz-$fuzz"
     corpus="$out/corpus_$fuzz"
     mkdir -p "$corpus"
     if [ $fuzz = uci ]; then
