@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int MAX_RECORDS = 923;
-
 // Filled once at load time from the header record.
 int record_count;
 int min_men;
@@ -24,7 +22,7 @@ std::uint16_t loaded_move[6];
 const bool book_ready = [] {
     std::srand(unsigned(std::time(nullptr)));
     const std::uint64_t count = book_entries[0].key;
-    record_count              = count > MAX_RECORDS ? MAX_RECORDS : int(count);
+    record_count              = count > BOOK_RECORDS ? BOOK_RECORDS : int(count);
     min_men                   = book_entries[0].move[0];
     return true;
 }();
@@ -34,9 +32,10 @@ constexpr std::uint8_t book_code[16] = {0, 1, 6, 2, 0, 3, 4, 5, 0, 9, 14, 10, 0,
 static_assert(book_code[KNIGHT] == BOOK_KNIGHT && book_code[KING] == BOOK_KING);
 static_assert(book_code[BLACK | QUEEN] == (BOOK_BLACK | BOOK_QUEEN));
 
-// Rank r -> rank 7 - r, same file.
+// Rank r -> rank 7 - r, same file: the square's bits XOR RANK_FLIP.
+constexpr int RANK_FLIP = 56;
 constexpr int mirror(int sq) {
-    return sq ^ 56;
+    return sq ^ RANK_FLIP;
 }
 
 void load_record(int i) {
@@ -63,8 +62,8 @@ void fill_book_board(BookBoard image, int ply) {
         image[A8] = BOOK_BLACK | BOOK_CASTLING_ROOK;
     if ((rights & BLACK_SHORT) && board[H8] == (BLACK | ROOK))
         image[H8] = BOOK_BLACK | BOOK_CASTLING_ROOK;
-    image[64] = std::uint8_t(side_to_move);
-    image[65] = std::uint8_t(ep_square[ply]);
+    image[BOOK_SIDE] = std::uint8_t(side_to_move);
+    image[BOOK_EP]   = std::uint8_t(ep_square[ply]);
 }
 
 std::uint64_t book_key(const BookBoard image) {
@@ -72,10 +71,10 @@ std::uint64_t book_key(const BookBoard image) {
     for (Square sq = 0; sq < 64; ++sq)
         if (image[sq] != 0)
             key ^= zobrist[image[sq]][sq];
-    if (image[64] != 0)
+    if (image[BOOK_SIDE] != 0)
         key ^= zobrist[8][0];
-    if (image[65] >= 16 && image[65] <= 47)
-        key ^= zobrist[0][image[65]];
+    if (image[BOOK_EP] >= 16 && image[BOOK_EP] <= 47)
+        key ^= zobrist[0][image[BOOK_EP]];
     return key;
 }
 
@@ -133,14 +132,15 @@ bool book_lookup(const BookBoard image) {
     BookBoard reversed;
     for (Square sq = 0; sq < 64; ++sq)
         reversed[mirror(sq)] = image[sq] == 0 ? 0 : std::uint8_t(image[sq] ^ BOOK_BLACK);
-    reversed[64] = image[64] == 0 ? 1 : 0;
-    reversed[65] = image[65] >= 16 && image[65] <= 47 ? std::uint8_t(mirror(image[65])) : 0;
-    i            = book_find(book_key(reversed));
+    reversed[BOOK_SIDE] = image[BOOK_SIDE] == 0 ? 1 : 0;
+    reversed[BOOK_EP] =
+        image[BOOK_EP] >= 16 && image[BOOK_EP] <= 47 ? std::uint8_t(mirror(image[BOOK_EP])) : 0;
+    i = book_find(book_key(reversed));
     if (i == 0)
         return false;
     load_record(i);
     for (int k = 0; k < loaded_count; ++k)
-        loaded_move[k] ^= std::uint16_t(56 | 56 << 6); // both squares; promotion unchanged
+        loaded_move[k] ^= std::uint16_t(encode_book_move(RANK_FLIP, RANK_FLIP, 0)); // both squares
     return true;
 }
 
@@ -175,7 +175,7 @@ int book_loaded(std::uint16_t moves[6], int weights[6]) {
 }
 
 int book_word(Move m) {
-    return move_from(m) | move_to(m) << 6 | book_code[move_promotion(m)] << 12;
+    return encode_book_move(move_from(m), move_to(m), book_code[move_promotion(m)]);
 }
 
 Move book_move() {

@@ -12,11 +12,15 @@ struct BookEntry {
 };
 static_assert(sizeof(BookEntry) == 32);
 
+// The number of records after the header.
+inline constexpr int BOOK_RECORDS = 923;
 // [0] is the header: key = record count, move[0] = minimum number of men.
-extern const BookEntry book_entries[924];
+extern const BookEntry book_entries[BOOK_RECORDS + 1];
 
-// 0..63 book piece codes, 64 side to move, 65 en-passant square.
-using BookBoard = std::uint8_t[66];
+// The book's board image: [0..63] book piece codes, then the side to move and the en-passant
+// square.
+enum : int { BOOK_SIDE = 64, BOOK_EP = 65 };
+using BookBoard = std::uint8_t[BOOK_EP + 1];
 
 // Book piece codes: the castling rook is a rook on its corner whose right is still held.
 enum : int {
@@ -30,15 +34,19 @@ enum : int {
     BOOK_BLACK         = 8,
 };
 
-// A book move: from 0-5, to 6-11, promotion in book codes 12-14.
+// A book move: from 0-5, to 6-11, promotion in book codes 12-14 (the squares where a Move
+// has them).
+constexpr int encode_book_move(int from, int to, int promotion) {
+    return from | to << TO_SHIFT | promotion << PROMOTION_SHIFT;
+}
 constexpr int book_move_from(int m) {
     return m & 63;
 }
 constexpr int book_move_to(int m) {
-    return m >> 6 & 63;
+    return m >> TO_SHIFT & 63;
 }
 constexpr int book_move_promotion(int m) {
-    return m >> 12 & 7;
+    return m >> PROMOTION_SHIFT & 7;
 }
 
 // A legal move of root_moves drawn from the book by weight, or 0.

@@ -8,7 +8,7 @@
 #include "book/book.h"
 
 // clang-format off
-const BookEntry book_entries[924] = {
+const BookEntry book_entries[BOOK_RECORDS + 1] = {
     // header: 923 records, at least 25 men on the board
     {0x000000000000039B, {  0,   0,   0,   0,   0,   0}, {    25,      0,      0,      0,      0,      0}, {}},
     // key                weights                         moves

@@ -4,8 +4,8 @@
 
 // Every man of either colour that attacks s (no x-rays).
 inline Bitboard attackers_to(Square s) {
-    return ((diag_a1h8_attacks(s) | diag_h1a8_attacks(s)) & piece_sets[4]) |
-           ((rank_attacks(s) | file_attacks(s)) & piece_sets[12]) |
+    return ((diag_a1h8_attacks(s) | diag_h1a8_attacks(s)) & piece_sets[DIAGONAL_SLIDERS]) |
+           ((rank_attacks(s) | file_attacks(s)) & piece_sets[STRAIGHT_SLIDERS]) |
            (king_attacks[s] & (piece_sets[KING] | piece_sets[BLACK | KING])) |
            (knight_attacks[s] & (piece_sets[KNIGHT] | piece_sets[BLACK | KNIGHT])) |
            (black_pawn_attacks[s] & piece_sets[PAWN]) |

@@ -3,9 +3,9 @@
 #include "core/check.h"
 #include "core/geometry.h"
 
-int castle_rights[66];
-int ep_square[66];
-int fifty[66];
+int castle_rights[PLY_STATES];
+int ep_square[PLY_STATES];
+int fifty[PLY_STATES];
 
 void add_man(Square b1, int c1) {
     // clang-format off
@@ -22,12 +22,12 @@ void add_man(Square b1, int c1) {
     piece_count[c1 & BLACK] += piece_value[c1];
     if ((c1 & TYPE) == PAWN)
         return;
-    piece_count[(c1 & BLACK) + 4] += 1;
+    piece_count[(c1 & BLACK) + WHITE_PIECES] += 1;
     if (c1 & 4) {
         if ((c1 & 5) == 5)
-            piece_sets[4] |= square_mask[b1];
+            piece_sets[DIAGONAL_SLIDERS] |= square_mask[b1];
         if ((c1 & 6) == 6)
-            piece_sets[12] |= square_mask[b1];
+            piece_sets[STRAIGHT_SLIDERS] |= square_mask[b1];
     }
 }
 
@@ -46,9 +46,9 @@ void move_man(Square b1, Square b2, int c1) {
     hash_key ^= zobrist[c1][b1] ^ zobrist[c1][b2];
     if (c1 & 4) {
         if ((c1 & 5) == 5)
-            piece_sets[4] ^= m;
+            piece_sets[DIAGONAL_SLIDERS] ^= m;
         if ((c1 & 6) == 6)
-            piece_sets[12] ^= m;
+            piece_sets[STRAIGHT_SLIDERS] ^= m;
     }
 }
 
@@ -67,12 +67,12 @@ void remove_man(Square b2, int c1) {
     piece_count[c1 & BLACK] -= piece_value[c1];
     if ((c1 & TYPE) == PAWN)
         return;
-    piece_count[(c1 & BLACK) + 4] -= 1;
+    piece_count[(c1 & BLACK) + WHITE_PIECES] -= 1;
     if (c1 & 4) {
         if ((c1 & 5) == 5)
-            piece_sets[4] &= clear_mask[b2];
+            piece_sets[DIAGONAL_SLIDERS] &= clear_mask[b2];
         if ((c1 & 6) == 6)
-            piece_sets[12] &= clear_mask[b2];
+            piece_sets[STRAIGHT_SLIDERS] &= clear_mask[b2];
     }
 }
 

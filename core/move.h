@@ -6,9 +6,9 @@
 #include "core/types.h"
 
 // Per-ply state: entry 0 is the game position, entry k + 1 is written by make_move(k, ...).
-extern int castle_rights[66];
-extern int ep_square[66]; // the square a capturing pawn would move to; 0 when none
-extern int fifty[66];
+extern int castle_rights[PLY_STATES];
+extern int ep_square[PLY_STATES]; // the square a capturing pawn would move to; 0 when none
+extern int fifty[PLY_STATES];
 
 void add_man(Square b1, int c1);
 void move_man(Square b1, Square b2, int c1);

@@ -64,8 +64,8 @@ void rebuild_position() {
     }
     hash_key ^= castle_ep_key[ep_square[0]] ^ castle_ep_key[castle_rights[0]];
     // add_man counted the two kings as non-pawn men.
-    piece_count[4] -= 1;
-    piece_count[12] -= 1;
+    piece_count[WHITE_PIECES] -= 1;
+    piece_count[BLACK_PIECES] -= 1;
     if (side_to_move == BLACK)
         hash_key ^= side_key;
 }

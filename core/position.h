@@ -5,17 +5,26 @@
 #pragma once
 #include "core/types.h"
 
+// The entries of piece_sets and piece_count whose index is no man's code (type 4): the same
+// index holds a set of both colours in one array and a count of one colour in the other.
+inline constexpr int DIAGONAL_SLIDERS = 4;  // piece_sets: bishops and queens of both colours
+inline constexpr int STRAIGHT_SLIDERS = 12; // piece_sets: rooks and queens of both colours
+inline constexpr int WHITE_PIECES     = 4;  // piece_count: white men but pawns and the king
+inline constexpr int BLACK_PIECES     = 12; // piece_count: black men but pawns and the king
+static_assert(BLACK_PIECES == (BLACK | WHITE_PIECES));
+
 extern int      board[64];       // PieceCode per square, ESQ if empty: the primary record
 extern Bitboard piece_sets[16];  // by PieceCode; [WHITE] and [BLACK] all men of a colour,
-                                 // [4] bishops and queens, [12] rooks and queens (both colours)
+                                 // [DIAGONAL_SLIDERS] and [STRAIGHT_SLIDERS] as above
 extern Bitboard occ_r90;         // all men, file-major rotated layout
 extern Bitboard occ_h1a8;        // all men, packed h1-a8-parallel diagonals
 extern Bitboard occ_a1h8;        // all men, packed a1-h8-parallel diagonals
-extern int      piece_count[16]; // men per code; [WHITE]/[BLACK] material; [4]/[12] non-pawn men
-extern int      white_king_sq;
-extern int      black_king_sq;
-extern int      side_to_move; // WHITE or BLACK
-extern HashKey  hash_key;
+extern int      piece_count[16]; // men per code; [WHITE]/[BLACK] material; [WHITE_PIECES] and
+                                 // [BLACK_PIECES] as above
+extern int     white_king_sq;
+extern int     black_king_sq;
+extern int     side_to_move; // WHITE or BLACK
+extern HashKey hash_key;
 
 inline Bitboard& w_pawn = piece_sets[WHITE | PAWN];
 inline Bitboard& b_pawn = piece_sets[BLACK | PAWN];

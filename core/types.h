@@ -52,6 +52,13 @@ inline constexpr int MATE_BOUND = 30000;
 inline constexpr int INFINITE   = 32767;
 inline constexpr int MAX_PLY    = 64;
 
+// Move lists: no position has more than 218 legal moves, so a list of MAX_MOVES holds any
+// one position's moves and needs no overflow test.
+inline constexpr int MAX_MOVES = 256;
+// Entries of the per-ply state arrays: the game position, one for each ply a line can
+// reach, and a spare.
+inline constexpr int PLY_STATES = MAX_PLY + 2;
+
 // Square names used by the board code and the tests.
 // clang-format off
 enum : int {
@@ -67,39 +74,55 @@ enum : int {
 // clang-format on
 
 // Move word: from 0-5, to 6-11, promotion type 12-14, captured 16-19, moving 20-23, kind 24-26.
+// Code that builds or reads a word goes through these shifts and the functions below.
+inline constexpr int TO_SHIFT        = 6;
+inline constexpr int PROMOTION_SHIFT = 12;
+inline constexpr int CAPTURED_SHIFT  = 16;
+inline constexpr int MOVING_SHIFT    = 20;
+inline constexpr int KIND_SHIFT      = 24;
+// The number of from and to pairs, the range of move_squares.
+inline constexpr int SQUARE_PAIRS = 64 * 64;
+
 constexpr Move encode_move(int from, int to, int promotion, int captured, int moving, int kind) {
-    return Move(from) | Move(to) << 6 | Move(promotion) << 12 | Move(captured) << 16 |
-           Move(moving) << 20 | Move(kind) << 24;
+    return Move(from) | Move(to) << TO_SHIFT | Move(promotion) << PROMOTION_SHIFT |
+           Move(captured) << CAPTURED_SHIFT | Move(moving) << MOVING_SHIFT |
+           Move(kind) << KIND_SHIFT;
 }
 constexpr int move_from(Move m) {
     return int(m & 63);
 }
 constexpr int move_to(Move m) {
-    return int(m >> 6 & 63);
+    return int(m >> TO_SHIFT & 63);
 }
 constexpr int move_promotion(Move m) {
-    return int(m >> 12 & 7);
+    return int(m >> PROMOTION_SHIFT & 7);
 }
 constexpr int move_captured(Move m) {
-    return int(m >> 16 & 15);
+    return int(m >> CAPTURED_SHIFT & 15);
 }
 constexpr int move_moving(Move m) {
-    return int(m >> 20 & 15);
+    return int(m >> MOVING_SHIFT & 15);
 }
 constexpr int move_kind(Move m) {
-    return int(m >> 24 & 7);
+    return int(m >> KIND_SHIFT & 7);
+}
+// The from and to fields as one number, from + 64 * to: the index of the history counters.
+constexpr int move_squares(Move m) {
+    return int(m & (SQUARE_PAIRS - 1));
 }
 // The from, to and promotion fields: what the move's coordinate text names.
 constexpr Move move_text_fields(Move m) {
-    return m & 0xFFFF;
+    return m & ((Move(1) << CAPTURED_SHIFT) - 1);
 }
 // Quiet: neither a promotion nor a capture.
 constexpr bool move_is_quiet(Move m) {
-    return (m & 0x000F7000u) == 0;
+    return (m & (Move(7) << PROMOTION_SHIFT | Move(15) << CAPTURED_SHIFT)) == 0;
 }
 
 static_assert(encode_move(E2, E4, 0, ESQ, PAWN, DOUBLE_PUSH) == 0x0510070C);
 static_assert(encode_move(E1, G1, 0, ESQ, KING, CASTLE_SHORT) == 0x01200184);
+static_assert(move_text_fields(0xFFFFFFFF) == 0xFFFF && move_squares(0xFFFFFFFF) == 0xFFF);
+static_assert(move_is_quiet(~Move(0x000F7000)) && !move_is_quiet(Move(1) << 19));
 
 inline int lowest_square(Bitboard b) {
     return std::countr_zero(b);

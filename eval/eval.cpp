@@ -69,7 +69,7 @@ int evaluate() {
     score -= ring_sum(piece_sets[BLACK | KNIGHT] | piece_sets[BLACK | BISHOP]);
 
     // Kings head for the centre once fewer than five pieces are left.
-    const int ending = piece_count[4] + piece_count[12] < 5;
+    const int ending = piece_count[WHITE_PIECES] + piece_count[BLACK_PIECES] < 5;
     score += ending * (centre_bonus_table[white_king_sq] - centre_bonus_table[black_king_sq]);
 
     return side_to_move == WHITE ? score : -score;

@@ -209,16 +209,16 @@ bool ep_square_legal() {
     Bitboard  sliders;
     switch (d < 0 ? -d : d) {
     case 1:
-        reach = rank_attacks(pawn), sliders = piece_sets[12];
+        reach = rank_attacks(pawn), sliders = piece_sets[STRAIGHT_SLIDERS];
         break;
     case 8:
-        reach = file_attacks(pawn), sliders = piece_sets[12];
+        reach = file_attacks(pawn), sliders = piece_sets[STRAIGHT_SLIDERS];
         break;
     case 7:
-        reach = diag_h1a8_attacks(pawn), sliders = piece_sets[4];
+        reach = diag_h1a8_attacks(pawn), sliders = piece_sets[DIAGONAL_SLIDERS];
         break;
     default:
-        reach = diag_a1h8_attacks(pawn), sliders = piece_sets[4];
+        reach = diag_a1h8_attacks(pawn), sliders = piece_sets[DIAGONAL_SLIDERS];
         break;
     }
     return !(reach & sliders & piece_sets[them]);

@@ -8,7 +8,7 @@
 Bitboard   pinned_men = 0;
 Bitboard   pin_line[64];
 HashKey    pin_key = 0;
-ScoredMove root_moves[256];
+ScoredMove root_moves[MAX_MOVES];
 int        root_move_count = 0;
 
 static constexpr Bitboard FILE_A = 0x0101010101010101;
@@ -31,7 +31,7 @@ Bitboard find_pins() {
     const Square   king  = us ? black_king_sq : white_king_sq;
     const Bitboard enemy = piece_sets[them];
     // No enemy slider on any line through the king: nothing can be pinned.
-    if (!(queen_rays[king] & (piece_sets[4] | piece_sets[12]) & enemy))
+    if (!(queen_rays[king] & (piece_sets[DIAGONAL_SLIDERS] | piece_sets[STRAIGHT_SLIDERS]) & enemy))
         return 0;
     Bitboard candidates = (rank_attacks(king) | file_attacks(king) | diag_a1h8_attacks(king) |
                            diag_h1a8_attacks(king)) &
@@ -41,16 +41,16 @@ Bitboard find_pins() {
         Bitboard     pinner;
         switch (std::abs(direction[king][s])) {
         case 1:
-            pinner = rank_attacks(s) & piece_sets[12];
+            pinner = rank_attacks(s) & piece_sets[STRAIGHT_SLIDERS];
             break;
         case 8:
-            pinner = file_attacks(s) & piece_sets[12];
+            pinner = file_attacks(s) & piece_sets[STRAIGHT_SLIDERS];
             break;
         case 9:
-            pinner = diag_a1h8_attacks(s) & piece_sets[4];
+            pinner = diag_a1h8_attacks(s) & piece_sets[DIAGONAL_SLIDERS];
             break;
         default:
-            pinner = diag_h1a8_attacks(s) & piece_sets[4];
+            pinner = diag_h1a8_attacks(s) & piece_sets[DIAGONAL_SLIDERS];
             break;
         }
         pinner &= enemy;
@@ -64,10 +64,10 @@ Bitboard find_pins() {
 
 // One NORMAL move from `from` to each square of `targets`, lowest destination first.
 static inline ScoredMove* append_moves(ScoredMove* out, Square from, Bitboard targets, int moving) {
-    const Move base = Move(from) | Move(moving) << 20;
+    const Move base = Move(from) | Move(moving) << MOVING_SHIFT;
     for (; targets; targets &= targets - 1) {
         const Square to = lowest_square(targets);
-        (out++)->move   = base | Move(to) << 6 | Move(board[to]) << 16;
+        (out++)->move   = base | Move(to) << TO_SHIFT | Move(board[to]) << CAPTURED_SHIFT;
     }
     return out;
 }
@@ -131,18 +131,20 @@ static inline bool pin_allows(Bitboard pinned, Square from, Square to) {
 // Pawn moves of one shifted set: each destination t comes from t - offset.
 static inline ScoredMove* append_pawn_moves(ScoredMove* out, Bitboard targets, int offset,
                                             Bitboard pinned, int pawn, int kind) {
-    const Move base = Move(pawn) << 20 | Move(kind) << 24;
+    const Move base = Move(pawn) << MOVING_SHIFT | Move(kind) << KIND_SHIFT;
     if (!pinned) {
         for (; targets; targets &= targets - 1) {
             const Square to = lowest_square(targets);
-            (out++)->move   = base | Move(to - offset) | Move(to) << 6 | Move(board[to]) << 16;
+            (out++)->move =
+                base | Move(to - offset) | Move(to) << TO_SHIFT | Move(board[to]) << CAPTURED_SHIFT;
         }
         return out;
     }
     for (; targets; targets &= targets - 1) {
         const Square to = lowest_square(targets);
         if (pin_allows(pinned, to - offset, to))
-            (out++)->move = base | Move(to - offset) | Move(to) << 6 | Move(board[to]) << 16;
+            (out++)->move =
+                base | Move(to - offset) | Move(to) << TO_SHIFT | Move(board[to]) << CAPTURED_SHIFT;
     }
     return out;
 }
@@ -181,18 +183,19 @@ ScoredMove* gen_black_pawn_captures(ScoredMove* out, Bitboard target, Bitboard p
 // Promotions onto each square of `targets`, each from t - offset: queen, then the others.
 static inline ScoredMove* append_promotions(ScoredMove* out, Bitboard targets, int offset,
                                             Bitboard pinned, int pawn, int flags) {
-    const Move base = Move(pawn) << 20 | Move(PROMOTION) << 24;
+    const Move base = Move(pawn) << MOVING_SHIFT | Move(PROMOTION) << KIND_SHIFT;
     for (; targets; targets &= targets - 1) {
         const Square to = lowest_square(targets);
         if (!pin_allows(pinned, to - offset, to))
             continue;
-        const Move m = base | Move(to - offset) | Move(to) << 6 | Move(board[to]) << 16;
+        const Move m =
+            base | Move(to - offset) | Move(to) << TO_SHIFT | Move(board[to]) << CAPTURED_SHIFT;
         if (flags & PROMO_QUEEN)
-            (out++)->move = m | Move(QUEEN) << 12;
+            (out++)->move = m | Move(QUEEN) << PROMOTION_SHIFT;
         if (flags & PROMO_UNDER) {
-            (out++)->move = m | Move(KNIGHT) << 12;
-            (out++)->move = m | Move(BISHOP) << 12;
-            (out++)->move = m | Move(ROOK) << 12;
+            (out++)->move = m | Move(KNIGHT) << PROMOTION_SHIFT;
+            (out++)->move = m | Move(BISHOP) << PROMOTION_SHIFT;
+            (out++)->move = m | Move(ROOK) << PROMOTION_SHIFT;
         }
     }
     return out;
@@ -225,8 +228,9 @@ ScoredMove* gen_en_passant(Square e, ScoredMove* out, Bitboard pinned) {
     const Square king   = us ? black_king_sq : white_king_sq;
     const int    pawn   = us | PAWN;
     Bitboard candidates = (us ? white_pawn_attacks[e] : black_pawn_attacks[e]) & piece_sets[pawn];
-    const Bitboard rank_sliders =
-        (c >> 3) == (king >> 3) ? piece_sets[12] & piece_sets[them] & rank_mask[c >> 3] : 0;
+    const Bitboard rank_sliders = (c >> 3) == (king >> 3) ? piece_sets[STRAIGHT_SLIDERS] &
+                                                                piece_sets[them] & rank_mask[c >> 3]
+                                                          : 0;
     for (; candidates; candidates &= candidates - 1) {
         const Square s       = lowest_square(candidates);
         Bitboard     allowed = bit(e);

@@ -10,7 +10,7 @@ extern Bitboard pinned_men;
 extern Bitboard pin_line[64];
 extern HashKey  pin_key;
 
-extern ScoredMove root_moves[256];
+extern ScoredMove root_moves[MAX_MOVES];
 extern int        root_move_count;
 
 inline constexpr int PROMO_QUEEN = 1;

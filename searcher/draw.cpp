@@ -50,7 +50,7 @@ bool node_is_draw(int ply) {
             return true;
         // Checkmate outranks the fifty-move rule. A list of its own: move_stack belongs to
         // the search that called us.
-        ScoredMove evasions[256];
+        ScoredMove evasions[MAX_MOVES];
         return gen_evasions(evasions, ply) != evasions;
     }
     return mating_material() == 0;

@@ -6,7 +6,7 @@
 #include "core/position.h"
 
 Move          killer[MAX_PLY][2];
-std::uint32_t history_table[2][4096];
+std::uint32_t history_table[2][SQUARE_PAIRS];
 
 void clear_ordering() {
     std::memset(history_table, 0, sizeof history_table);
@@ -36,7 +36,7 @@ int capture_gain(Move m) {
 void remember_good_move(Move m, int depth, int ply) {
     if (!move_is_quiet(m))
         return;
-    history_table[side_to_move >> 3][m & 4095] += std::uint32_t(depth * depth);
+    history_table[side_to_move >> 3][move_squares(m)] += std::uint32_t(depth * depth);
     if (killer[ply][0] != m) {
         killer[ply][1] = killer[ply][0];
         killer[ply][0] = m;

@@ -11,8 +11,8 @@ inline constexpr int KILLER2_SCORE   = 70;
 
 // [ply] -> the two latest quiet moves that refuted a move at that ply, newest first.
 extern Move killer[MAX_PLY][2];
-// [0] when white is to move, [1] when black is; indexed by from + 64 * to.
-extern std::uint32_t history_table[2][4096];
+// [0] when white is to move, [1] when black is; indexed by move_squares.
+extern std::uint32_t history_table[2][SQUARE_PAIRS];
 
 // Forgets the killers and the history counters.
 void clear_ordering();

@@ -15,9 +15,8 @@ std::int64_t nodes = 0;
 ScoredMove*  list_end[MAX_PLY];
 int          pv_length[MAX_PLY + 1];
 Move         pv_table[MAX_PLY][MAX_PLY];
-// No position has more than 218 legal moves, so 256 a ply holds the deepest line there is
-// and the lists need no overflow test.
-ScoredMove move_stack[MAX_PLY * 256];
+// MAX_MOVES a ply holds the deepest line there is, so the lists need no overflow test.
+ScoredMove move_stack[MAX_PLY * MAX_MOVES];
 
 void update_pv(int ply, Move m) {
     pv_table[ply][0] = m;
@@ -88,7 +87,7 @@ int search(int alpha, int beta, int depth, int ply) {
         else if (m == killer2)
             score = KILLER2_SCORE;
         else
-            score = int(history[m & 4095]);
+            score = int(history[move_squares(m)]);
         p->score = m == hash_move ? HASH_MOVE_SCORE : score;
     }
     list_end[ply] = end;

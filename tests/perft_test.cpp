@@ -4,7 +4,7 @@
 #include "tools/perft_count.h"
 
 namespace {
-ScoredMove lists[32 * 256];
+ScoredMove lists[32 * MAX_MOVES];
 
 struct PerftCase {
     const char*   fen;

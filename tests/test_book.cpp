@@ -230,12 +230,12 @@ TEST(Book, ShortWeightsLeaveTheBookOnTheRestOfTheDraws) {
 
 TEST(Book, RecordsAreSortedAndWellFormed) {
     const BookEntry& header = book_entries[0];
-    EXPECT_EQ(header.key, 923u);
+    EXPECT_EQ(header.key, std::uint64_t(BOOK_RECORDS));
     for (int k = 0; k < 6; ++k) {
         EXPECT_EQ(header.weight[k], 0);
         EXPECT_EQ(header.move[k], k == 0 ? 25 : 0);
     }
-    for (int i = 1; i <= 923; ++i) {
+    for (int i = 1; i <= BOOK_RECORDS; ++i) {
         SCOPED_TRACE(i);
         const BookEntry& e = book_entries[i];
         if (i > 1) {
@@ -259,13 +259,13 @@ TEST(Book, RecordsAreSortedAndWellFormed) {
 
 TEST(Book, SearchFindsEveryKeyAndNothingElse) {
     // Each stored key, and the keys just beside it, from both ends of the range too.
-    for (int i = 1; i <= 923; ++i) {
+    for (int i = 1; i <= BOOK_RECORDS; ++i) {
         const std::uint64_t key = book_entries[i].key;
         ASSERT_EQ(book_find(key), i);
         if (i == 1 || book_entries[i - 1].key != key - 1) {
             ASSERT_EQ(book_find(key - 1), 0) << i;
         }
-        if (i == 923 || book_entries[i + 1].key != key + 1) {
+        if (i == BOOK_RECORDS || book_entries[i + 1].key != key + 1) {
             ASSERT_EQ(book_find(key + 1), 0) << i;
         }
     }
@@ -283,13 +283,13 @@ void walk_book(int ply, std::set<int>& seen) {
     if (i == 0 || !seen.insert(i).second)
         return;
 
-    ScoredMove        list[256];
+    ScoredMove        list[MAX_MOVES];
     const ScoredMove* end = gen_legal(list, ply);
     for (int k = 0; k < 6 && book_entries[i].move[k] != 0; ++k) {
         const int word = book_entries[i].move[k];
         Move      m    = 0;
         for (const ScoredMove* s = list; s != end; ++s)
-            if ((s->move & 0xFFF) == Move(word))
+            if (move_squares(s->move) == word)
                 m = s->move;
         ASSERT_NE(m, 0u) << "record " << i << ": " << book_text(word) << " is not legal";
         make_move(ply, m);
@@ -304,5 +304,5 @@ TEST(Book, EveryRecordIsReachedFromTheStartByLegalBookMoves) {
     set_position(START_FEN);
     std::set<int> seen;
     walk_book(0, seen);
-    EXPECT_EQ(seen.size(), 923u);
+    EXPECT_EQ(seen.size(), std::size_t(BOOK_RECORDS));
 }

@@ -45,14 +45,14 @@ TEST(Position, RebuildOfTheStartPosition) {
     set_position(START_FEN);
     EXPECT_EQ(piece_count[WHITE], 3900);
     EXPECT_EQ(piece_count[BLACK], 3900);
-    EXPECT_EQ(piece_count[4], 7);
-    EXPECT_EQ(piece_count[12], 7);
+    EXPECT_EQ(piece_count[WHITE_PIECES], 7);
+    EXPECT_EQ(piece_count[BLACK_PIECES], 7);
     EXPECT_EQ(piece_count[KING], 1);
     EXPECT_EQ(piece_count[BLACK | KING], 1);
     EXPECT_EQ(white_king_sq, E1);
     EXPECT_EQ(black_king_sq, E8);
-    EXPECT_EQ(piece_sets[4], squares({C1, D1, F1, C8, D8, F8}));
-    EXPECT_EQ(piece_sets[12], squares({A1, D1, H1, A8, D8, H8}));
+    EXPECT_EQ(piece_sets[DIAGONAL_SLIDERS], squares({C1, D1, F1, C8, D8, F8}));
+    EXPECT_EQ(piece_sets[STRAIGHT_SLIDERS], squares({A1, D1, H1, A8, D8, H8}));
 }
 
 TEST(Position, KeyWithoutRightsIsTheMenAndTheSide) {
@@ -74,8 +74,8 @@ TEST(Primitives, PairsRestoreEveryField) {
         SCOPED_TRACE(code);
         add_man(D4, code);
         EXPECT_EQ(piece_count[code], 1);
-        EXPECT_EQ((piece_sets[4] & bit(D4)) != 0, (code & 5) == 5);
-        EXPECT_EQ((piece_sets[12] & bit(D4)) != 0, (code & 6) == 6);
+        EXPECT_EQ((piece_sets[DIAGONAL_SLIDERS] & bit(D4)) != 0, (code & 5) == 5);
+        EXPECT_EQ((piece_sets[STRAIGHT_SLIDERS] & bit(D4)) != 0, (code & 6) == 6);
         move_man(D4, G7, code);
         EXPECT_EQ(board[G7], code);
         move_man(G7, D4, code);
@@ -91,7 +91,7 @@ TEST(PrimitivesDeathTest, ChecksNameExpressionAndFile) {
     EXPECT_DEATH(move_man(E2, E7, PAWN), "move\\.cpp.*board\\[b1\\]==c1 && board\\[b2\\]==ESQ");
     EXPECT_DEATH(remove_man(E1, KING),
                  "move\\.cpp.*\\(board\\[b2\\]==c1\\) && \\(\\(c1 & TYPE\\) != KING\\)");
-    ScoredMove list[256];
+    ScoredMove list[MAX_MOVES];
     Bitboard   pinned = 0;
     EXPECT_DEATH(gen_piece_moves(list, ~Bitboard(0), pinned, w_pawn),
                  "gen\\.cpp.*\\(men & \\(w_pawn \\| b_pawn\\)\\)==0");
@@ -166,7 +166,7 @@ TEST(MakeUnmake, RestoresEveryFieldForEveryKind) {
         "r3k2r/8/8/8/3pP3/8/8/R3K2R b KQkq e3 0 1",
         "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1",
     };
-    ScoredMove list[256];
+    ScoredMove list[MAX_MOVES];
     for (const char* fen : fens) {
         SCOPED_TRACE(fen);
         ASSERT_TRUE(set_position(fen));

@@ -18,7 +18,7 @@ namespace {
 
 // The legal move named by `text` in the position at `ply`, or 0.
 Move legal_move(const char* text, int ply) {
-    ScoredMove        list[256];
+    ScoredMove        list[MAX_MOVES];
     const ScoredMove* end = gen_legal(list, ply);
     for (const ScoredMove* s = list; s != end; ++s)
         if (std::strcmp(move_to_text(s->move), text) == 0)

@@ -87,7 +87,7 @@ TEST(Generation, OrderOfFullLists) {
 }
 
 TEST(Generation, PieceGenerator) {
-    ScoredMove list[256];
+    ScoredMove list[MAX_MOVES];
     set_position(START_FEN);
     Bitboard       pinned = find_pins();
     const Bitboard men    = piece_sets[WHITE] & ~w_pawn;
@@ -163,7 +163,7 @@ TEST(Generation, Castling) {
 }
 
 TEST(Generation, PawnGenerators) {
-    ScoredMove list[256];
+    ScoredMove list[MAX_MOVES];
     struct Case {
         const char* fen;
         int         kind; // 0 pushes, 1 captures, 2 promotions (both flags), 3 queen promotions
@@ -238,7 +238,7 @@ TEST(Generation, EnPassant) {
 }
 
 TEST(Generation, SplitBetweenCapturesAndQuietMoves) {
-    ScoredMove list[256];
+    ScoredMove list[MAX_MOVES];
     ASSERT_TRUE(set_position("1n2k3/P7/8/8/8/8/8/4K3 w - - 0 1"));
     ScoredMove* end = gen_captures(list, 0);
     EXPECT_EQ(texts(list, end), "a7a8q a7b8q");

@@ -107,9 +107,9 @@ TEST(Order, GoodMovesUpdateKillersAndHistory) {
         remember_good_move(s.move, s.depth, 7);
         EXPECT_EQ(killer[7][0], s.killer1);
         EXPECT_EQ(killer[7][1], s.killer2);
-        EXPECT_EQ(history_table[0][nf3 & 4095], s.nf3_history);
-        EXPECT_EQ(history_table[0][e4 & 4095], s.e4_history);
-        EXPECT_EQ(history_table[1][nf3 & 4095], 0u);
+        EXPECT_EQ(history_table[0][move_squares(nf3)], s.nf3_history);
+        EXPECT_EQ(history_table[0][move_squares(e4)], s.e4_history);
+        EXPECT_EQ(history_table[1][move_squares(nf3)], 0u);
     }
     tt_clear();
 }

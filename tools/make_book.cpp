@@ -21,8 +21,7 @@
 
 namespace {
 
-constexpr int RECORD_COUNT = 923;
-constexpr int MIN_MEN      = 25;
+constexpr int MIN_MEN = 25;
 
 struct Record {
     std::uint64_t key   = 0;
@@ -140,8 +139,8 @@ void write_data(std::FILE* out, const std::vector<Record>& book) {
                  "#include \"book/book.h\"\n"
                  "\n"
                  "// clang-format off\n"
-                 "const BookEntry book_entries[924] = {\n",
-                 RECORD_COUNT);
+                 "const BookEntry book_entries[BOOK_RECORDS + 1] = {\n",
+                 BOOK_RECORDS);
     std::fprintf(out, "    // header: %zu records, at least %d men on the board\n", book.size(),
                  MIN_MEN);
     std::fprintf(out,
@@ -189,9 +188,9 @@ int main(int argc, char** argv) {
             return 1;
         book.push_back(r);
     }
-    if (book.size() != RECORD_COUNT) {
+    if (book.size() != BOOK_RECORDS) {
         std::fprintf(stderr, "%s: %zu positions, expected %d\n", argv[1], book.size(),
-                     RECORD_COUNT);
+                     BOOK_RECORDS);
         return 1;
     }
     // A position no book move leads to could only be met after a setup: most likely its

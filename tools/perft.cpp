@@ -11,7 +11,7 @@
 
 // Deep enough for any depth anyone will wait for; the per-ply arrays hold 64 plies.
 static constexpr int MAX_DEPTH = 60;
-static ScoredMove    move_lists[MAX_DEPTH * 256];
+static ScoredMove    move_lists[MAX_DEPTH * MAX_MOVES];
 
 static int usage() {
     std::fprintf(stderr, "usage: varox-perft DEPTH [FEN words...]   (DEPTH 0..%d)\n", MAX_DEPTH);
