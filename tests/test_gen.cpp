@@ -252,3 +252,13 @@ TEST(Generation, MateAndStalemateHaveNoMoves) {
     EXPECT_EQ(play_game_move(parse_move_text("d8h4")), WHITE_MATED);
     EXPECT_EQ(root_move_count, 0);
 }
+
+TEST(GenDeathTest, ChecksNameExpressionAndFile) {
+    set_position(START_FEN);
+    ScoredMove list[MAX_MOVES];
+    Bitboard   pinned = 0;
+    EXPECT_DEATH(gen_piece_moves(list, ~Bitboard(0), pinned, w_pawn),
+                 "gen\\.cpp.*\\(men & \\(w_pawn \\| b_pawn\\)\\)==0");
+    pinned = bit(E1);
+    EXPECT_DEATH(gen_piece_moves(list, ~Bitboard(0), pinned, bit(E1)), "gen\\.cpp.*`0'");
+}

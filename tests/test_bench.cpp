@@ -1,4 +1,6 @@
-// The bench signature: fixed-depth searches of the bench positions, summed node counts.
+// A shallow bench signature for every build, the sanitizer build too: fixed-depth searches of
+// the bench positions, summed node counts. The signatures the commits quote (depth 7, one per
+// edition) are pinned in tests/bench_signatures.txt.
 #include <gtest/gtest.h>
 #include <cstdint>
 #include "front/setup.h"

@@ -1,0 +1,66 @@
+// The command table's lookup and the resign rule.
+#include <gtest/gtest.h>
+#include <cstring>
+#include "front/commands.h"
+#include "front/game.h"
+#include "front/setup.h"
+#include "searcher/think.h"
+
+TEST(LookupCommand, FindsTheFirstWordAndLeavesTheArgument) {
+    const struct {
+        const char* line;
+        int         number;
+        const char* rest;
+    } cases[] = {
+        {"  Level   40 5 0\n", 13, "40 5 0\n"},
+        {"QUIT\n", 1, ""},
+        {"quit", 1, ""},
+        {"quitx\n", 0, "quitx\n"},
+        {"ping 7\n", 27, "7\n"},
+        {"setboard  8/8 w\n", 24, "8/8 w\n"},
+        {"?\n", 7, ""},
+        {"dummy\n", 0, "dummy\n"},
+        {"  e2e4\n", 0, "e2e4\n"},
+        {"\n", 0, ""},
+        {"", 0, ""},
+        {"setboardsetboard x\n", 0, "setboardsetboard x\n"},
+        {"help\n", 29, ""}, // the tests link the edition that has "help"
+        // The interfaces' take-back words come after the table, which "help" lists.
+        {"Undo\n", 30, ""},
+        {"remove 2\n", 31, "2\n"},
+        {"undox\n", 0, "undox\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        char buffer[64];
+        std::strcpy(buffer, c.line);
+        EXPECT_EQ(lookup_command(buffer), c.number);
+        EXPECT_STREQ(buffer, c.rest);
+    }
+}
+
+TEST(ResignCheck, GivesUpOnlyWhenScoreAndMaterialAreBothLost) {
+    const char* white_down = "4k3/8/8/8/8/8/8/q3K3 w - - 0 1";
+    const char* black_down = "Q3k3/8/8/8/8/8/8/4K3 b - - 0 1";
+    const struct {
+        const char* name;
+        const char* fen;
+        int         side;
+        int         score;
+        int         code;
+    } cases[] = {
+        {"white lost", white_down, WHITE, -601, WHITE_RESIGNS},
+        {"score not low enough", white_down, WHITE, -600, 0},
+        {"black lost", black_down, BLACK, -601, BLACK_RESIGNS},
+        {"the other side is behind", black_down, WHITE, -700, 0},
+        {"only a rook behind", "4k3/8/8/8/8/8/8/r3K3 w - - 0 1", WHITE, -700, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(set_position(c.fen));
+        engine_side = c.side;
+        last_score  = c.score;
+        EXPECT_EQ(resign_check(), c.code);
+    }
+    set_position(START_FEN);
+}

@@ -1,0 +1,48 @@
+// Time allocation: the budget each clock setting gives.
+#include <gtest/gtest.h>
+#include "searcher/limits.h"
+#include "searcher/timer.h"
+
+TEST(Timer, BudgetFollowsTheClockSettings) {
+    const struct {
+        const char* why;
+        int         fixed;
+        bool        from_st;
+        int         per_control, minutes, increment, to_go, clock;
+        int         budget;
+    } cases[] = {
+        {"start-up: fixed 2 s", 2, false, 0, 0, 0, 0, 0, 1900},
+        {"st 5", 5, true, 0, 0, 0, 0, 0, 4900},
+        {"st 1", 1, true, 0, 0, 0, 0, 0, 900},
+        {"st ignores the clock", 5, true, 0, 0, 0, 0, 2000, 4900},
+        {"st beyond what milliseconds can count", 99999999, true, 0, 0, 0, 0, 0, INT32_MAX},
+        {"level 0 5 3", 0, false, 0, 5, 3, 0, 0, 6000},
+        {"level 0 5 3, plenty left", 0, false, 0, 5, 3, 0, 30000, 6000},
+        {"level 0 1 0", 0, false, 0, 1, 0, 0, 0, 600},
+        {"level 40 5 0, on schedule", 0, false, 40, 5, 0, 40, 30000, 7500},
+        {"level 40 5 0, capped", 0, false, 40, 5, 0, 10, 6000, 3000},
+        {"level 40 5 0, ahead: half as much again, capped", 0, false, 40, 5, 0, 20, 100000, 50000},
+        {"level 40 5 0 before any time", 0, false, 40, 5, 0, 40, 0, 7500},
+        // The remaining clock caps every level budget, and the fixed fallback of a level
+        // that could not be read.
+        {"level 0 1 0, 10 s left", 0, false, 0, 1, 0, 0, 1000, 500},
+        {"level 0 5 3, 20 s left", 0, false, 0, 5, 3, 0, 2000, 1000},
+        {"level fallback, 20 s left", 2, false, 0, 0, 0, 0, 2000, 1000},
+        {"level 40 5 0 without moves to go, 15 s left", 0, false, 40, 5, 0, 0, 1500, 750},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        fixed_move_time    = c.fixed;
+        fixed_time_from_st = c.from_st;
+        moves_per_control  = c.per_control;
+        base_minutes       = c.minutes;
+        increment_seconds  = c.increment;
+        moves_to_go        = c.to_go;
+        engine_clock       = c.clock;
+        stop_search        = true;
+        allocate_time();
+        EXPECT_EQ(time_budget, c.budget);
+        EXPECT_FALSE(stop_search);
+    }
+    restore_default_settings();
+}
