@@ -1,4 +1,4 @@
-// The generated attack tables and the choice of the key table.
+// The generated attack tables; alloc_tables also has the key tables made (init_keys).
 #include "core/geometry.h"
 
 int      direction[64][64];

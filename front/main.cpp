@@ -47,8 +47,8 @@ bool exit_if_interface_gone() {
 } // namespace
 
 int engine_main(int argc, char** argv) {
-    // The order matters: tt_init derives its keys from what alloc_tables made available,
-    // and the start position needs the keys and the filled tables.
+    // The order matters: the start position needs the keys that alloc_tables makes, the
+    // table that tt_init sizes and the filled tables.
     alloc_tables();
     int megabytes = argc > 1 ? parse_int(argv[1]) : DEFAULT_HASH_MB;
     if (megabytes < MIN_HASH_MB)
