@@ -34,20 +34,10 @@ int main(int argc, char** argv) {
     madvise(tt_table, (tt_index_mask + std::size_t(2)) * sizeof(TTEntry), MADV_POPULATE_WRITE);
     set_fixed_depth_search(depth);
 
-    std::int64_t       total = 0;
     const std::int64_t start = current_tick();
-    int                index = 0;
-    for (const char* fen : bench_positions) {
-        ++index;
-        if (!set_position(fen)) {
-            std::printf("Position %2d refused (%s): %s\n", index, setboard_error, fen);
-            return 1;
-        }
-        const Move best = think();
-        total += nodes;
-        std::printf("Position %2d: %12lld nodes  %-6s %s\n", index, static_cast<long long>(nodes),
-                    move_to_text(best), fen);
-    }
+    const std::int64_t total = search_bench_positions();
+    if (total < 0)
+        return 1;
     const std::int64_t elapsed = current_tick() - start;
     std::printf("Total nodes: %lld\n", static_cast<long long>(total));
     std::printf("Time (ms): %lld\n", static_cast<long long>(elapsed));

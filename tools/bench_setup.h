@@ -1,7 +1,33 @@
-// The bench's positions, shared by varox-bench and the signature test so that both count
-// exactly the same searches (set up with set_fixed_depth_search).
+// The bench's positions and their searches, shared by varox-bench, varox-uci's bench and the
+// signature test so that all count exactly the same searches (set up with
+// set_fixed_depth_search).
 #pragma once
+#include <cstdint>
+#include <cstdio>
+#include "core/text.h"
+#include "front/setup.h"
+#include "searcher/search.h"
+#include "searcher/think.h"
 
 inline const char* const bench_positions[] = {
 #include "tools/bench_positions.txt"
 };
+
+// Searches each bench position with the settings in force and prints a line for each;
+// returns the summed node count, or -1 after a position that set_position refused.
+inline std::int64_t search_bench_positions() {
+    std::int64_t total = 0;
+    int          index = 0;
+    for (const char* fen : bench_positions) {
+        ++index;
+        if (!set_position(fen)) {
+            std::printf("Position %2d refused (%s): %s\n", index, setboard_error, fen);
+            return -1;
+        }
+        const Move best = think();
+        total += nodes;
+        std::printf("Position %2d: %12lld nodes  %-6s %s\n", index, static_cast<long long>(nodes),
+                    move_to_text(best), fen);
+    }
+    return total;
+}
