@@ -1,16 +1,8 @@
 // varox-bench [depth [megabytes]]: fixed-depth searches of the bench positions; prints the node
 // counts, their sum (the bench signature) and the speed.
-#include <sys/mman.h>
 #include <cstdio>
 #include <cstdlib>
-#include "core/text.h"
 #include "front/main.h"
-#include "front/setup.h"
-#include "searcher/limits.h"
-#include "searcher/search.h"
-#include "searcher/think.h"
-#include "searcher/timer.h"
-#include "searcher/tt.h"
 #include "tools/bench_setup.h"
 
 namespace {
@@ -28,20 +20,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: varox-bench [depth >= 1 [megabytes 4..4095]]\n");
         return 2;
     }
-    start_engine(megabytes);
-    // The engine's table is handed out by the system page by page as the search first
-    // touches it; the bench times the search, so it takes the pages before the clock starts.
-    madvise(tt_table, (tt_index_mask + std::size_t(2)) * sizeof(TTEntry), MADV_POPULATE_WRITE);
-    set_fixed_depth_search(depth);
-
-    const std::int64_t start = current_tick();
-    const std::int64_t total = search_bench_positions();
-    if (total < 0)
+    const BenchRun run = run_bench(depth, megabytes);
+    if (run.nodes < 0)
         return 1;
-    const std::int64_t elapsed = current_tick() - start;
-    std::printf("Total nodes: %lld\n", static_cast<long long>(total));
-    std::printf("Time (ms): %lld\n", static_cast<long long>(elapsed));
-    std::printf("Nodes/second: %lld\n",
-                static_cast<long long>(total * 1000 / (elapsed > 0 ? elapsed : 1)));
+    std::printf("Total nodes: %lld\n", static_cast<long long>(run.nodes));
+    std::printf("Time (ms): %lld\n", static_cast<long long>(run.ms));
+    std::printf("Nodes/second: %lld\n", static_cast<long long>(run.nodes_per_second()));
     engine_exit(0);
 }

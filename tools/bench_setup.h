@@ -2,12 +2,18 @@
 // signature test so that all count exactly the same searches (set up with
 // set_fixed_depth_search).
 #pragma once
+#include <sys/mman.h>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include "core/text.h"
+#include "front/main.h"
 #include "front/setup.h"
+#include "searcher/limits.h"
 #include "searcher/search.h"
 #include "searcher/think.h"
+#include "searcher/timer.h"
+#include "searcher/tt.h"
 
 inline const char* const bench_positions[] = {
 #include "tools/bench_positions.txt"
@@ -30,4 +36,23 @@ inline std::int64_t search_bench_positions() {
                     move_to_text(best), fen);
     }
     return total;
+}
+
+struct BenchRun {
+    std::int64_t nodes; // the signature; -1 after a refused position
+    std::int64_t ms;    // the searches alone, at least 1
+    std::int64_t nodes_per_second() const { return nodes * 1000 / ms; }
+};
+
+// Starts the engine with a table of `megabytes` and times the bench's searches to `depth`.
+inline BenchRun run_bench(int depth, int megabytes) {
+    start_engine(megabytes);
+    // The table's pages come from the system as the search first touches them; the bench
+    // times the search, so it takes them all before the clock starts.
+    madvise(tt_table, (tt_index_mask + std::size_t(2)) * sizeof(TTEntry), MADV_POPULATE_WRITE);
+    set_fixed_depth_search(depth);
+    const std::int64_t start   = current_tick();
+    const std::int64_t total   = search_bench_positions();
+    const std::int64_t elapsed = current_tick() - start;
+    return {total, elapsed > 0 ? elapsed : 1};
 }
