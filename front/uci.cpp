@@ -88,17 +88,13 @@ bool read_line(std::string& line, bool wait) {
     }
 }
 
-bool is_blank(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
 Words split(const std::string& line) {
     Words words;
     for (std::size_t i = 0; i < line.size();) {
-        while (i < line.size() && is_blank(line[i]))
+        while (i < line.size() && is_space(line[i]))
             ++i;
         const std::size_t start = i;
-        while (i < line.size() && !is_blank(line[i]))
+        while (i < line.size() && !is_space(line[i]))
             ++i;
         if (i > start)
             words.emplace_back(line, start, i - start);
@@ -114,8 +110,7 @@ std::string quoted(const std::string& word) {
 
 std::string lower(std::string text) {
     for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
+        c = to_lower(c);
     return text;
 }
 
