@@ -74,13 +74,27 @@ finish() {
     exec 3>&- 4<&-
     wait "$engine_pid"
 }
-best_and_worst() {
+# time_reply COMMAND REGEX: sends COMMAND and adds the milliseconds until a line matching
+# REGEX to latencies; false when none comes within 5 s.
+time_reply() {
+    send "$1"
+    clock_now
+    local sent=$now
+    expect "$2" 5000 || return 1
+    latencies+=($((seen - sent)))
+}
+# judge_latencies WHAT: three answers, the best under 50 ms and none over 1 s ("at once" with
+# slack for a loaded machine).
+judge_latencies() {
     local best=1000000 worst=0 v
-    for v in "$@"; do
+    for v in "${latencies[@]}"; do
         [ "$v" -lt "$best" ] && best=$v
         [ "$v" -gt "$worst" ] && worst=$v
     done
-    echo "$best $worst"
+    echo "$1: ${latencies[*]} ms"
+    [ "${#latencies[@]}" -eq 3 ] || return 0
+    [ "$best" -lt 50 ] || fail "$1 in $best ms at best"
+    [ "$worst" -lt 1000 ] || fail "$1 in $worst ms"
 }
 
 # 1. "go infinite" holds its bestmove, even when the search ends by itself (a mate in one
@@ -93,19 +107,9 @@ for fen in "k7/8/1K6/8/8/8/8/7R w - - 0 1" "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PP
     send "go infinite"
     silent '^bestmove' 1000 || fail "go infinite sent bestmove before stop ($fen)"
     drain
-    send stop
-    clock_now
-    sent=$now
-    if expect '^bestmove [a-h][1-8][a-h][1-8]' 5000; then
-        latencies+=($((seen - sent)))
-    else
-        fail "no bestmove within 5 s of stop ($fen)"
-    fi
+    time_reply stop '^bestmove [a-h][1-8][a-h][1-8]' || fail "no bestmove within 5 s of stop ($fen)"
 done
-read -r best worst <<<"$(best_and_worst "${latencies[@]}")"
-echo "stop -> bestmove: ${latencies[*]} ms"
-[ "${#latencies[@]}" -eq 3 ] && { [ "$best" -lt 50 ] || fail "stop answered in $best ms at best"; }
-[ "${#latencies[@]}" -eq 3 ] && { [ "$worst" -lt 1000 ] || fail "stop answered in $worst ms"; }
+judge_latencies "stop -> bestmove"
 
 # 2. isready during a search is answered at once, and the search goes on.
 latencies=()
@@ -114,22 +118,12 @@ send "go infinite"
 for _ in 1 2 3; do
     sleep 0.2
     drain
-    send isready
-    clock_now
-    sent=$now
-    if expect '^readyok$' 5000; then
-        latencies+=($((seen - sent)))
-    else
-        fail "no readyok within 5 s during a search"
-    fi
+    time_reply isready '^readyok$' || fail "no readyok within 5 s during a search"
 done
 silent '^bestmove' 300 || fail "isready ended the search"
 send stop
 expect '^bestmove' 5000 || fail "no bestmove after stop"
-read -r best worst <<<"$(best_and_worst "${latencies[@]}")"
-echo "isready -> readyok during a search: ${latencies[*]} ms"
-[ "${#latencies[@]}" -eq 3 ] && { [ "$best" -lt 50 ] || fail "readyok in $best ms at best"; }
-[ "${#latencies[@]}" -eq 3 ] && { [ "$worst" -lt 1000 ] || fail "readyok in $worst ms"; }
+judge_latencies "isready -> readyok during a search"
 
 # 3. go ponder: no bestmove before ponderhit, then the budget of the clock given (10 s left,
 # no moves to go: 100 ms) counts from the ponderhit. In the mate position the search has
