@@ -13,14 +13,6 @@ inline Bitboard attackers_to(Square s) {
 }
 
 // Whether any man of `colour` (non-zero means BLACK) attacks s.
-inline bool is_attacked(Square s, int colour);
-
-// Whether the king of the side to move is attacked.
-inline bool in_check() {
-    return is_attacked(side_to_move ? black_king_sq : white_king_sq, side_to_move ^ BLACK);
-}
-
-// Whether any man of `colour` (non-zero means BLACK) attacks s.
 inline bool is_attacked(Square s, int colour) {
     const int c = colour ? BLACK : WHITE;
     // Pawns and knights first: one load each, and they settle most calls.
@@ -35,4 +27,9 @@ inline bool is_attacked(Square s, int colour) {
     if ((rank_attacks(s) | file_attacks(s)) & (piece_sets[c | ROOK] | piece_sets[c | QUEEN]))
         return true;
     return (king_attacks[s] & piece_sets[c | KING]) != 0;
+}
+
+// Whether the king of the side to move is attacked.
+inline bool in_check() {
+    return is_attacked(side_to_move ? black_king_sq : white_king_sq, side_to_move ^ BLACK);
 }

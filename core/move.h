@@ -14,5 +14,7 @@ void add_man(Square b1, int c1);
 void move_man(Square b1, Square b2, int c1);
 void remove_man(Square b2, int c1);
 
+// Plays m, a legal move of the position at ply k, writing the per-ply state of ply k + 1.
 void make_move(int k, Move m);
+// Takes back m, the move make_move(k, m) played last; the position is exactly as before it.
 void unmake_move(int k, Move m);

@@ -7,6 +7,8 @@
 // (search() in searcher/search.cpp, root_search() in searcher/think.cpp).
 extern HashKey ply_key[MAX_PLY];
 
+// Whether the position at `ply` stood before since the last capture or pawn move, in the
+// search line or the game: one earlier occurrence is enough with one_enough, else two.
 bool is_repetition(int ply, bool one_enough);
 // Bit 0: white can still mate; bit 1: black can. 0 is a draw.
 int  mating_material();

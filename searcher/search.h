@@ -11,6 +11,10 @@ extern int          pv_length[MAX_PLY + 1];
 extern Move         pv_table[MAX_PLY][MAX_PLY];
 extern ScoredMove   move_stack[];
 
-int  search(int alpha, int beta, int depth, int ply);
-int  quiesce(int alpha, int beta, int ply);
+// The score of the position at `ply` searched `depth` plies deep (then quiescence) within
+// (alpha, beta); a result outside the window is only a bound. 0 once the search is stopped.
+int search(int alpha, int beta, int depth, int ply);
+// Captures only (every evasion in check) with the static score as a floor.
+int quiesce(int alpha, int beta, int ply);
+// The variation of `ply` becomes m followed by the variation of ply + 1.
 void update_pv(int ply, Move m);
