@@ -1,35 +1,54 @@
 #!/usr/bin/env bash
-# Real games: varox against fairymax under xboard on a virtual display, at a real time
-# control. Fails on an illegal move, a crash, a hang or a loss on time by either side; a
-# plain loss is only counted. Not part of CI (it takes minutes and needs X packages).
+# Real games: varox against an xboard engine (fairymax unless told otherwise) under xboard on a
+# virtual display, at a real time control. Fails on an illegal move, a crash, a hang or a loss
+# on time by either side; a plain loss is only counted. Not part of CI (it takes minutes and
+# needs X packages).
 #
-# Usage: tools/match.sh [-n GAMES] [-t TIME_CONTROL] [-o PGN] [ENGINE]
+# Usage: tools/match.sh [-n GAMES] [-t TIME_CONTROL] [-o PGN] [-p OPPONENT] [-b OPENINGS] [-u]
+#                       [ENGINE]
 #   TIME_CONTROL  MOVES/MINUTES (40/1: 40 moves in 1 minute, repeating) or MINUTES+SECONDS
 #                 (2+1: 2 minutes plus 1 second a move; 0:10+0.1: 10 seconds plus 0.1 s);
 #                 default 40/1
+#   OPPONENT      the xboard program and its arguments, e.g. "phalanx -l-"; default fairymax
+#                 (a missing one is installed from Debian's package of the same name)
+#   OPENINGS      a PGN file: game k starts from the end of game (k+1)/2, so each opening is
+#                 played twice with the colours swapped; default the start position
+#   -u            ENGINE speaks UCI: Debian's polyglot runs it, its own book off, Hash 16
 #   ENGINE        the varox program to test; default build/varox
 set -uo pipefail
 
 games=4
 control=40/1
 pgn=""
-while getopts "n:t:o:" option; do
+opponent=fairymax
+openings=""
+uci=0
+while getopts "n:t:o:p:b:u" option; do
     case $option in
     n) games=$OPTARG ;;
     t) control=$OPTARG ;;
     o) pgn=$OPTARG ;;
-    *) sed -n '2,10p' "$0" >&2; exit 2 ;;
+    p) opponent=$OPTARG ;;
+    b) openings=$(realpath "$OPTARG") ;;
+    u) uci=1 ;;
+    *) sed -n '2,19p' "$0" >&2; exit 2 ;;
     esac
 done
 shift $((OPTIND - 1))
 engine=$(realpath "${1:-build/varox}")
 [ -x "$engine" ] || { echo "match: $engine is not an executable" >&2; exit 2; }
+[ -z "$openings" ] || [ -r "$openings" ] || { echo "match: cannot read $openings" >&2; exit 2; }
+# The opponent's program is the first word of its command; its package has the same name.
+opponent_program=${opponent%% *}
+opponent_name=$(basename "$opponent_program")
 
 # xboard, its virtual display and the opponent come from Debian.
 missing=()
 command -v xboard >/dev/null || [ -x /usr/games/xboard ] || missing+=(xboard)
 command -v Xvfb >/dev/null || missing+=(xvfb)
-command -v fairymax >/dev/null || [ -x /usr/games/fairymax ] || missing+=(fairymax)
+command -v "$opponent_program" >/dev/null || [ -x "/usr/games/$opponent_program" ] ||
+    missing+=("$opponent_name")
+[ $uci -eq 0 ] || command -v polyglot >/dev/null || [ -x /usr/games/polyglot ] || missing+=(polyglot)
 if [ ${#missing[@]} -gt 0 ]; then
     sudo=""
     [ "$(id -u)" -ne 0 ] && sudo=sudo
@@ -48,6 +67,34 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/varox-match.XXXXXX")
 : >"$pgn"
 debug=$work/xboard.debug
 
+# xboard runs one program per side: for a UCI engine that program is polyglot with a settings
+# file naming the engine, no book of either (rating games start from the given openings), no
+# resigning on the engine's behalf, and a log of the whole dialogue.
+player=$engine
+if [ $uci -eq 1 ]; then
+    cat >"$work/engine.ini" <<EOF
+[PolyGlot]
+EngineName = varox
+EngineCommand = $engine
+EngineDir = $(dirname "$engine")
+Book = false
+Resign = false
+Log = true
+LogFile = $work/polyglot.log
+[Engine]
+Hash = 16
+OwnBook = false
+EOF
+    player=$work/engine-polyglot
+    printf '#!/bin/sh\nexec "%s" "%s"\n' "$(command -v polyglot)" "$work/engine.ini" >"$player"
+    chmod +x "$player"
+fi
+
+opening_options=()
+if [ -n "$openings" ]; then
+    opening_options=(-loadGameFile "$openings" -loadGameIndex -2 -timeDelay 0)
+fi
+
 # The whole match may take at most twice its nominal time plus a margin; beyond that
 # something hangs.
 minutes=${control#*/}
@@ -56,11 +103,11 @@ minutes=${minutes%+*}
 case $minutes in *:*) minutes=$((${minutes%%:*} + 1)) ;; esac
 limit=$((games * (2 * minutes * 60 * 2 + 120)))
 
-echo "match: $games games of $(basename "$engine") against fairymax at $control; PGN $pgn"
+echo "match: $games games of $(basename "$engine") against $opponent_name at $control; PGN $pgn"
 timeout --kill-after=10 "$limit" xvfb-run -a xboard \
-    -fcp "$engine" -fd "$(dirname "$engine")" -fn varox \
-    -scp fairymax -sd "$work" -sn fairymax \
-    -matchGames "$games" "${clock[@]}" \
+    -fcp "$player" -fd "$(dirname "$engine")" -fn varox \
+    -scp "$opponent" -sd "$work" -sn "$opponent_name" \
+    -matchGames "$games" "${clock[@]}" "${opening_options[@]}" \
     -saveGameFile "$pgn" -autoSaveGames false \
     -ponderNextMove false -showThinking false \
     -popupExitMessage false -popupMoveErrors false \
@@ -85,6 +132,12 @@ if grep -Ei '\{[^}]*(illegal|exited|crash|stall|time forfeit|on time|flag|discon
 fi
 if grep -Ei 'illegal move|exited unexpectedly|terminated' "$work/xboard.out"; then
     echo "match: FAIL: xboard reported a broken program (lines above)"
+    failed=1
+fi
+# What polyglot saw of a UCI engine: a move it refused or an engine that went away.
+if [ $uci -eq 1 ] && grep -Ei 'illegal|unknown (move|command)|engine.*(exit|died|terminat)|broken pipe' \
+    "$work/polyglot.log" | grep -v 'info string' | head -n 5 | grep .; then
+    echo "match: FAIL: polyglot reported a problem with the engine (lines above, log $work/polyglot.log)"
     failed=1
 fi
 
