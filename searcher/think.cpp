@@ -27,6 +27,9 @@ Move think() {
     if (root_move_count == 0)
         return 0;
 
+    // The table's tags are seen to before the clock starts; the front ends have done it
+    // after the last move already, unless commands since then used up the tags.
+    tt_make_ready();
     allocate_time();
     // A position seen before, or a game near the fifty-move limit, makes the stored scores
     // unreliable (they may count a repetition or a draw that no longer applies).
