@@ -1,8 +1,11 @@
 // Transposition table: two-entry buckets, depth-preferred slot 0 and always-replace slot 1.
 #include "searcher/tt.h"
+#include <pthread.h>
 #include <sys/mman.h>
 #include <algorithm>
+#include <atomic>
 #include <bit>
+#include <cerrno>
 #include <cstring>
 #include "core/position.h"
 #include "searcher/order.h"
@@ -125,12 +128,75 @@ TTEntry* map_table(std::size_t bytes) {
     return reinterpret_cast<TTEntry*>(first);
 }
 
+// ---- Taking the pages ---------------------------------------------------------------------
+// A fresh mapping has no memory behind it: the system hands out each page when it is first
+// written, at a few milliseconds per huge page. A search must not pay that on its clock, so a
+// thread of its own takes the whole table as soon as it is mapped, while the engine goes on
+// with its start-up and its interface's handshake. It only asks the system for pages and never
+// changes a byte, so the table may be used meanwhile; tt_make_ready waits for it.
+
+pthread_t         pager;
+bool              pager_running = false;
+std::atomic<bool> stop_paging{false};
+char*             paging_first = nullptr;
+std::size_t       paging_bytes = 0;
+
+// Between two looks at stop_paging, so that a new size or the exit need not wait for a
+// whole table.
+constexpr std::size_t PAGING_STEP = std::size_t(64) << 20;
+
+// Has the system hand out the pages of [first, first + bytes); false when it has no more.
+bool take_pages(char* first, std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+    for (;;) {
+        if (madvise(first, bytes, MADV_POPULATE_WRITE) == 0)
+            return true;
+        if (errno != EINTR)
+            break;
+    }
+    // Out of memory: the rest comes page by page as the search writes it, as without this.
+    if (errno != EINVAL)
+        return false;
+#endif
+    // A kernel without that advice: one write fault per page, by adding 0, which leaves the
+    // byte as it is even if the search writes the same place at the same time.
+    for (std::size_t offset = 0; offset < bytes; offset += PAGE)
+        __atomic_fetch_add(first + offset, 0, __ATOMIC_RELAXED);
+    return true;
+}
+
+void* run_pager(void*) {
+    for (std::size_t done = 0; done < paging_bytes; done += PAGING_STEP)
+        if (stop_paging.load(std::memory_order_relaxed) ||
+            !take_pages(paging_first + done, std::min(PAGING_STEP, paging_bytes - done)))
+            break;
+    return nullptr;
+}
+
+void start_pager(void* first, std::size_t bytes) {
+    paging_first = static_cast<char*>(first);
+    paging_bytes = bytes;
+    stop_paging.store(false);
+    pager_running = pthread_create(&pager, nullptr, run_pager, nullptr) == 0;
+    // No thread to be had: the pages are taken now, still before any search.
+    if (!pager_running)
+        run_pager(nullptr);
+}
+
+void wait_for_pages() {
+    if (!pager_running)
+        return;
+    pthread_join(pager, nullptr);
+    pager_running = false;
+}
+
 // ---- Walks over the table -----------------------------------------------------------------
 
 // Calls visit(first, end) for the runs of entries whose memory the system has handed out.
 // The rest has never been written since the mapping or a wipe, so it is still zero and needs
 // no visit; reading it would only make the system hand it out.
 template <class Visit> void for_each_resident_run(Visit visit) {
+    wait_for_pages();
     if (tt_table == static_bucket) {
         visit(tt_table, tt_table + 2);
         return;
@@ -196,6 +262,7 @@ int tt_init(int megabytes) {
             tt_table      = memory;
             entry_count   = count;
             tt_index_mask = std::uint32_t(count - 1) & ~1u;
+            start_pager(memory, count * sizeof(TTEntry));
             break;
         }
     }
@@ -209,6 +276,8 @@ int tt_init(int megabytes) {
 }
 
 void tt_free() {
+    stop_paging.store(true);
+    wait_for_pages();
     if (tt_table != static_bucket)
         munmap(tt_table, table_bytes());
     tt_table      = static_bucket;
@@ -221,6 +290,7 @@ void tt_free() {
 }
 
 void tt_make_ready() {
+    wait_for_pages();
     // Half the tags are plenty for all the clears that may come before the next search.
     if (now_tag > last_tag / 2)
         renew_tags();

@@ -19,13 +19,14 @@ struct TTProbe {
     Move move;
 };
 
-// Sizes the table; returns the megabytes in use.
+// Sizes the table and starts taking its pages from the system; returns the megabytes in use.
 int  tt_init(int megabytes);
 void tt_clear();
 void tt_age();
 // Does the table's slow work now, at a moment when no clock runs (before a search's clock,
-// after a move is sent, at a new game, before answering ping or isready): renumbers its tags
-// if half of them are used, so that a search never walks the table.
+// after a move is sent, at a new game, before answering ping or isready): waits until its
+// pages are taken, and renumbers its tags if half of them are used, so that a search never
+// walks the table.
 void tt_make_ready();
 // For the tests: the tags run out after `count` searches and clears (at most the table's own
 // number), so that the walks that renumber them run on a real table too. tt_init undoes it.
