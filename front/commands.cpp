@@ -8,6 +8,7 @@
 #include "front/setup.h"
 #include "searcher/limits.h"
 #include "searcher/think.h"
+#include "searcher/tt.h"
 
 bool xboard_mode = false;
 bool force_mode  = false;
@@ -101,6 +102,8 @@ void engine_move() {
         print_result();
     if (moves_per_control > 0 && --moves_to_go <= 0)
         moves_to_go = moves_per_control;
+    // The move is out and the opponent's clock runs: the table's slow work is done now.
+    tt_make_ready();
 }
 
 void set_level(const char* argument) {
@@ -136,6 +139,7 @@ bool run_command(int n, char* argument) {
     case CMD_NEW:
         set_position(START_FEN);
         force_mode = false;
+        tt_make_ready();
         break;
     case CMD_GO:
         force_mode = false;
@@ -183,8 +187,10 @@ bool run_command(int n, char* argument) {
         if (!set_position(argument))
             print_line("Error (%s): setboard", setboard_error);
         break;
-    // The argument still ends with its line end, so an empty line follows the reply.
+    // The argument still ends with its line end, so an empty line follows the reply. The
+    // interface waits for it before it starts a clock: the table is ready first.
     case CMD_PING:
+        tt_make_ready();
         print_line("pong %s", argument);
         break;
     case CMD_ST:

@@ -605,6 +605,7 @@ void run_go(const Words& w) {
     infinite_go = pondering = false;
     node_limit              = 0;
     print_bestmove(best);
+    tt_make_ready();
     if (restricted)
         gen_root_moves();
 }
@@ -638,11 +639,13 @@ bool run_line(const std::string& line) {
         print_options();
         print_line("uciok");
     } else if (command == "isready") {
+        tt_make_ready();
         print_line("readyok");
     } else if (command == "setoption") {
         run_setoption(w);
     } else if (command == "ucinewgame") {
         new_game();
+        tt_make_ready();
     } else if (command == "position") {
         run_position(w);
     } else if (command == "go") {

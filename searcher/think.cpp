@@ -27,6 +27,10 @@ Move think() {
     if (root_move_count == 0)
         return 0;
 
+    // The table's pages and tags are seen to before the clock starts. The front ends have
+    // done so already (after the last move, at a new game, at ping or isready) unless none
+    // of these came since the table was sized, or commands since then used up the tags.
+    tt_make_ready();
     allocate_time();
     // A position seen before, or a game near the fifty-move limit, makes the stored scores
     // unreliable (they may count a repetition or a draw that no longer applies).

@@ -1,7 +1,11 @@
 // Transposition table: two-entry buckets, depth-preferred slot 0 and always-replace slot 1.
 #include "searcher/tt.h"
+#include <pthread.h>
 #include <sys/mman.h>
 #include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cerrno>
 #include <cstring>
 #include "core/position.h"
 #include "searcher/order.h"
@@ -16,42 +20,84 @@ std::uint32_t tt_index_mask = 0;
 
 namespace {
 
-// The top five bits of the data word hold a tag instead of a plain "old" bit, so that
-// neither ageing nor clearing has to walk the table. A search ages the table by moving
-// now_tag on, a clear by moving both tags on: an entry whose tag is below clear_tag belongs
-// to a cleared table and reads as empty; an entry tagged now_tag is current, any other is
-// old. Real moves leave bit 27 of the move word clear, so the move field has room for them.
-constexpr int           TAG_SHIFT = 59;
-constexpr std::uint64_t LAST_TAG  = 31;
-constexpr std::uint64_t TAG_MASK  = LAST_TAG << TAG_SHIFT;
-constexpr std::uint64_t MOVE_MASK = 0x07FFFFFF;
+// Every entry carries a tag: the number of the search or clear that last wrote or found it.
+// A search ages the table by moving now_tag on, a clear by moving both tags on: an entry
+// whose tag is below clear_tag belongs to a cleared table and reads as empty; an entry tagged
+// now_tag is current, any other is old. So neither ageing nor clearing walks the table.
+//
+// The tag's low five bits are the top of the data word (real moves leave bit 27 of the move
+// word clear, so the move field has room for them). The rest stand in the key in place of the
+// bits that the bucket's index gives (bit 1 up to the index mask's top): every result of a
+// bucket shares them with each position that maps there, so the rest of the key still tells
+// the positions apart. A table of 4 MB has tags for four million searches and clears, the
+// largest, of 2 GB, for two thousand million; the single built-in bucket, whose index gives no
+// bits, has 32. When they run out, one walk over the table renumbers them (renew_tags);
+// tt_make_ready does it long before, at a moment when no clock runs.
+constexpr int           TAG_SHIFT    = 59;
+constexpr int           LOW_TAG_BITS = 5;
+constexpr std::uint64_t LOW_TAG_MASK = std::uint64_t(31) << TAG_SHIFT;
+constexpr std::uint64_t MOVE_MASK    = 0x07FFFFFF;
+constexpr std::uint64_t BOUND_MASK   = 3;
 static_assert(encode_move(63, 63, 7, 15, 15, 7) <= MOVE_MASK);
 
 // Huge pages cover the table with far fewer address-translation entries; the block is
 // aligned to them so that the system can use them from the first byte.
 constexpr std::size_t HUGE_PAGE = std::size_t(2) << 20;
+constexpr std::size_t PAGE      = 4096;
 
 std::uint64_t entry_count = 0; // 0 for the static bucket
 std::uint64_t now_tag     = 0;
 std::uint64_t clear_tag   = 0;
+std::uint64_t last_tag    = 31; // the highest tag the table can hold
+// now_tag as a store writes it: its high bits into the key, its low bits into the data word.
+HashKey       now_key_bits  = 0;
+std::uint64_t now_data_bits = 0;
 
 TTEntry* bucket() {
     return tt_table + (std::uint32_t(hash_key) & tt_index_mask);
 }
 
-std::uint64_t tag_of(std::uint64_t data) {
-    return data >> TAG_SHIFT;
+HashKey index_bits() {
+    return tt_index_mask;
+}
+HashKey key_bits(std::uint64_t tag) {
+    return tag >> LOW_TAG_BITS << 1;
+}
+std::uint64_t data_bits(std::uint64_t tag) {
+    return (tag & 31) << TAG_SHIFT;
+}
+void set_now_tag(std::uint64_t tag) {
+    now_tag       = tag;
+    now_key_bits  = key_bits(tag);
+    now_data_bits = data_bits(tag);
+}
+
+std::uint64_t tag_of(const TTEntry& e) {
+    return e.data >> TAG_SHIFT | (e.key & index_bits()) << (LOW_TAG_BITS - 1);
 }
 // Written since the last clear; tags never run ahead of now_tag.
-bool is_live(std::uint64_t data) {
-    return tag_of(data) >= clear_tag;
+bool is_live(const TTEntry& e) {
+    return tag_of(e) >= clear_tag;
 }
 // An entry as a full wipe would have left it: an empty entry, current until the next ageing.
-HashKey key_of(const TTEntry& e) {
-    return is_live(e.data) ? e.key : 0;
-}
 std::uint64_t data_of(const TTEntry& e) {
-    return is_live(e.data) ? e.data : clear_tag << TAG_SHIFT;
+    return is_live(e) ? e.data & ~LOW_TAG_MASK : 0;
+}
+std::uint64_t view_tag(const TTEntry& e) {
+    return is_live(e) ? tag_of(e) : clear_tag;
+}
+// Whether the entry holds the position of hash_key. A stored result (its bound is never 0)
+// keeps the position's key but for the index bits, which it shares with hash_key; an empty or
+// cleared entry stands for key 0, as in a table that was wiped for real.
+bool holds_position(const TTEntry& e) {
+    if (!is_live(e) || !(e.data & BOUND_MASK))
+        return hash_key == 0;
+    return ((e.key ^ hash_key) & ~index_bits()) == 0;
+}
+// Writes a result for hash_key, tagged current.
+void write_entry(TTEntry& e, std::uint64_t data) {
+    e.key  = (hash_key & ~index_bits()) | now_key_bits;
+    e.data = data | now_data_bits;
 }
 
 int stored_depth(std::uint64_t data) {
@@ -82,15 +128,79 @@ TTEntry* map_table(std::size_t bytes) {
     return reinterpret_cast<TTEntry*>(first);
 }
 
+// ---- Taking the pages ---------------------------------------------------------------------
+// A fresh mapping has no memory behind it: the system hands out each page when it is first
+// written, at a few milliseconds per huge page. A search must not pay that on its clock, so a
+// thread of its own takes the whole table as soon as it is mapped, while the engine goes on
+// with its start-up and its interface's handshake. It only asks the system for pages and never
+// changes a byte, so the table may be used meanwhile; tt_make_ready waits for it.
+
+pthread_t         pager;
+bool              pager_running = false;
+std::atomic<bool> stop_paging{false};
+char*             paging_first = nullptr;
+std::size_t       paging_bytes = 0;
+
+// Between two looks at stop_paging, so that a new size or the exit need not wait for a
+// whole table.
+constexpr std::size_t PAGING_STEP = std::size_t(64) << 20;
+
+// Has the system hand out the pages of [first, first + bytes); false when it has no more.
+bool take_pages(char* first, std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+    for (;;) {
+        if (madvise(first, bytes, MADV_POPULATE_WRITE) == 0)
+            return true;
+        if (errno != EINTR)
+            break;
+    }
+    // Out of memory: the rest comes page by page as the search writes it, as without this.
+    if (errno != EINVAL)
+        return false;
+#endif
+    // A kernel without that advice: one write fault per page, by adding 0, which leaves the
+    // byte as it is even if the search writes the same place at the same time.
+    for (std::size_t offset = 0; offset < bytes; offset += PAGE)
+        __atomic_fetch_add(first + offset, 0, __ATOMIC_RELAXED);
+    return true;
+}
+
+void* run_pager(void*) {
+    for (std::size_t done = 0; done < paging_bytes; done += PAGING_STEP)
+        if (stop_paging.load(std::memory_order_relaxed) ||
+            !take_pages(paging_first + done, std::min(PAGING_STEP, paging_bytes - done)))
+            break;
+    return nullptr;
+}
+
+void start_pager(void* first, std::size_t bytes) {
+    paging_first = static_cast<char*>(first);
+    paging_bytes = bytes;
+    stop_paging.store(false);
+    pager_running = pthread_create(&pager, nullptr, run_pager, nullptr) == 0;
+    // No thread to be had: the pages are taken now, still before any search.
+    if (!pager_running)
+        run_pager(nullptr);
+}
+
+void wait_for_pages() {
+    if (!pager_running)
+        return;
+    pthread_join(pager, nullptr);
+    pager_running = false;
+}
+
+// ---- Walks over the table -----------------------------------------------------------------
+
 // Calls visit(first, end) for the runs of entries whose memory the system has handed out.
 // The rest has never been written since the mapping or a wipe, so it is still zero and needs
 // no visit; reading it would only make the system hand it out.
 template <class Visit> void for_each_resident_run(Visit visit) {
+    wait_for_pages();
     if (tt_table == static_bucket) {
         visit(tt_table, tt_table + 2);
         return;
     }
-    constexpr std::size_t PAGE         = 4096;
     constexpr std::size_t PAGE_ENTRIES = PAGE / sizeof(TTEntry);
     constexpr std::size_t CHUNK_PAGES  = HUGE_PAGE / PAGE;
     const std::size_t     chunk_entries =
@@ -115,7 +225,27 @@ void wipe_table() {
     for_each_resident_run([](TTEntry* first, TTEntry* end) {
         std::memset(first, 0, (end - first) * sizeof(TTEntry));
     });
-    now_tag   = 0;
+    set_now_tag(0);
+    clear_tag = 0;
+}
+
+// Renumbers the tags from 0 without changing what any entry means: current entries get the
+// new now_tag, old ones 0, cleared ones become empty entries. Right after a clear every live
+// entry is current and so are the empty ones: then all get 0, which is now_tag then.
+void renew_tags() {
+    const std::uint64_t new_now = clear_tag == now_tag ? 0 : 1;
+    for_each_resident_run([new_now](TTEntry* first, TTEntry* end) {
+        for (TTEntry* e = first; e < end; ++e) {
+            if (!is_live(*e)) {
+                *e = TTEntry{0, 0};
+                continue;
+            }
+            const std::uint64_t tag = tag_of(*e) == now_tag ? new_now : 0;
+            e->key                  = (e->key & ~index_bits()) | key_bits(tag);
+            e->data                 = (e->data & ~LOW_TAG_MASK) | data_bits(tag);
+        }
+    });
+    set_now_tag(new_now);
     clear_tag = 0;
 }
 
@@ -132,53 +262,64 @@ int tt_init(int megabytes) {
             tt_table      = memory;
             entry_count   = count;
             tt_index_mask = std::uint32_t(count - 1) & ~1u;
+            start_pager(memory, count * sizeof(TTEntry));
             break;
         }
     }
+    last_tag = (std::uint64_t(32) << std::popcount(tt_index_mask)) - 1;
     // A fresh mapping is already zero: the clear below only resets the tags and the
     // ordering tables.
-    now_tag   = 0;
+    set_now_tag(0);
     clear_tag = 0;
     tt_clear();
     return int(entry_count * sizeof(TTEntry) / 1048576);
 }
 
 void tt_free() {
+    stop_paging.store(true);
+    wait_for_pages();
     if (tt_table != static_bucket)
         munmap(tt_table, table_bytes());
     tt_table      = static_bucket;
     entry_count   = 0;
     tt_index_mask = 0;
+    last_tag      = 31;
     std::memset(static_bucket, 0, sizeof static_bucket);
-    now_tag   = 0;
+    set_now_tag(0);
     clear_tag = 0;
+}
+
+void tt_make_ready() {
+    wait_for_pages();
+    // Half the tags are plenty for all the clears that may come before the next search.
+    if (now_tag > last_tag / 2)
+        renew_tags();
+}
+
+void tt_limit_tags(std::uint64_t count) {
+    const std::uint64_t natural = (std::uint64_t(32) << std::popcount(tt_index_mask)) - 1;
+    last_tag                    = std::min(natural, count - 1);
+    if (now_tag > last_tag / 2)
+        renew_tags();
 }
 
 void tt_clear() {
     // Every entry now tagged lies below the new clear_tag and reads as empty; once the
     // tags run out, the table is wiped for real.
-    if (now_tag == LAST_TAG) {
+    if (now_tag >= last_tag) {
         wipe_table();
     } else {
-        ++now_tag;
+        set_now_tag(now_tag + 1);
         clear_tag = now_tag;
     }
     clear_ordering();
 }
 
 void tt_age() {
-    if (now_tag == LAST_TAG) {
-        // Out of tags: one walk gives every entry of this table tag 0, emptying those of a
-        // cleared one, and the count starts again with every entry old.
-        for_each_resident_run([](TTEntry* first, TTEntry* end) {
-            for (TTEntry* e = first; e < end; ++e)
-                *e = TTEntry{key_of(*e), data_of(*e) & ~TAG_MASK};
-        });
-        now_tag   = 1;
-        clear_tag = 0;
-    } else {
-        ++now_tag;
-    }
+    // Out of tags: renumbered first, then aged as ever.
+    if (now_tag >= last_tag)
+        renew_tags();
+    set_now_tag(now_tag + 1);
     age_ordering();
 }
 
@@ -192,12 +333,12 @@ void tt_store(Move move, int ply, int depth, int bound, int score) {
     TTEntry* const      b      = bucket();
     TTEntry*            target = b;
     const std::uint64_t data0  = data_of(b[0]);
-    if (key_of(b[0]) == hash_key) {
+    if (holds_position(b[0])) {
         if (!move)
             move = stored_move(data0);
-    } else if (tag_of(data0) != now_tag || depth >= stored_depth(data0)) {
+    } else if (view_tag(b[0]) != now_tag || depth >= stored_depth(data0)) {
         // An old slot 0, or a shallower one, moves to slot 1, keeping its tag.
-        if (!move && key_of(b[1]) == hash_key)
+        if (!move && holds_position(b[1]))
             move = stored_move(data_of(b[1]));
         b[1] = b[0];
     } else {
@@ -205,20 +346,17 @@ void tt_store(Move move, int ply, int depth, int bound, int score) {
     }
     if (depth < 0)
         depth = 0;
-    target->key  = hash_key;
-    target->data = std::uint64_t(bound) | std::uint64_t(score + 65536) << 3 |
-                   std::uint64_t(depth) << 20 | std::uint64_t(move & MOVE_MASK) << 32 |
-                   now_tag << TAG_SHIFT;
+    write_entry(*target, std::uint64_t(bound) | std::uint64_t(score + 65536) << 3 |
+                             std::uint64_t(depth) << 20 | std::uint64_t(move & MOVE_MASK) << 32);
 }
 
 bool tt_probe(int ply, TTProbe& found) {
     TTEntry* e = bucket();
-    if (key_of(*e) != hash_key && key_of(*++e) != hash_key)
+    if (!holds_position(*e) && !holds_position(*++e))
         return false;
     const std::uint64_t data = data_of(*e);
     // Found: the entry counts as current again.
-    e->key  = hash_key;
-    e->data = (data & ~TAG_MASK) | now_tag << TAG_SHIFT;
+    write_entry(*e, data);
 
     int score = int(data >> 3 & 0x1FFFF) - 65536;
     if (score > MATE_BOUND)
@@ -227,7 +365,7 @@ bool tt_probe(int ply, TTProbe& found) {
         score += ply;
     found.score = score;
     found.depth = stored_depth(data);
-    found.bound = int(data & 3);
+    found.bound = int(data & BOUND_MASK);
     found.move  = stored_move(data);
     return true;
 }

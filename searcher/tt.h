@@ -5,8 +5,10 @@
 
 enum : int { BOUND_LOWER = 1, BOUND_UPPER = 2, BOUND_EXACT = 3 };
 
+// The tag, the search or clear that wrote the entry, is split: its low bits top the data word,
+// the rest stand in the key in place of the bits the bucket's index gives (tt.cpp says why).
 struct TTEntry {
-    HashKey       key;
+    HashKey       key;  // the position's key; bits 1 up to the index mask's top: the tag's rest
     std::uint64_t data; // bound 0-1, score+65536 3-19, depth 20-31, move 32-58, tag 59-63
 };
 
@@ -17,10 +19,18 @@ struct TTProbe {
     Move move;
 };
 
-// Sizes the table; returns the megabytes in use.
+// Sizes the table and starts taking its pages from the system; returns the megabytes in use.
 int  tt_init(int megabytes);
 void tt_clear();
 void tt_age();
+// Does the table's slow work now, at a moment when no clock runs (before a search's clock,
+// after a move is sent, at a new game, before answering ping or isready): waits until its
+// pages are taken, and renumbers its tags if half of them are used, so that a search never
+// walks the table.
+void tt_make_ready();
+// For the tests: the tags run out after `count` searches and clears (at most the table's own
+// number), so that the walks that renumber them run on a real table too. tt_init undoes it.
+void tt_limit_tags(std::uint64_t count);
 void tt_store(Move move, int ply, int depth, int bound, int score);
 bool tt_probe(int ply, TTProbe& found);
 

@@ -1,9 +1,15 @@
-// Transposition table: sizes, replacement, ageing and mate scores.
+// Transposition table: sizes, replacement, ageing and clearing however often the tags run
+// out, mate scores.
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 #include "core/position.h"
+#include "core/text.h"
+#include "front/game.h"
 #include "front/setup.h"
+#include "searcher/limits.h"
+#include "searcher/search.h"
+#include "searcher/think.h"
 #include "searcher/tt.h"
 
 TEST(TT, SizeIsTheLargestPowerOfTwoWithinTheRequest) {
@@ -33,15 +39,17 @@ constexpr HashKey KEY_A = 0x0000000100000040;
 constexpr HashKey KEY_B = 0x0000000200000040;
 constexpr HashKey KEY_C = 0x0000000300000040;
 
-void run_steps(const std::vector<TTStep>& steps) {
+// With `ready`, tt_make_ready follows every ageing and clearing, as the front ends call it
+// between searches: it must change nothing that the steps can see.
+void run_steps(const std::vector<TTStep>& steps, bool ready = false) {
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const TTStep& s = steps[i];
         SCOPED_TRACE("step " + std::to_string(i));
         hash_key = s.key;
-        if (s.op == 'a') {
-            tt_age();
-        } else if (s.op == 'c') {
-            tt_clear();
+        if (s.op == 'a' || s.op == 'c') {
+            s.op == 'a' ? tt_age() : tt_clear();
+            if (ready)
+                tt_make_ready();
         } else if (s.op == 's') {
             tt_store(s.move, 1, s.depth, BOUND_LOWER, 100);
         } else {
@@ -133,7 +141,10 @@ TEST(TT, SlotZeroKeepsTheDeepestOrFreshestResult) {
 }
 
 // Ageing and clearing cost the same whatever the table's size; their rules must hold however
-// many searches and new games came before, so every case runs after 0 to 69 of them.
+// many searches and new games came before, so every case runs after 0 to 69 of them: on a
+// table whose tags last, on one whose tags run out as often as the built-in bucket's (every
+// 32 searches and clears, when the tags are renumbered by a walk), and on the built-in bucket;
+// each also with tt_make_ready after every search and clear, which renumbers them ahead.
 TEST(TT, AgeingAndClearingKeepTheirRulesAfterAnyNumberOfSearches) {
     const struct {
         const char*         why;
@@ -197,20 +208,31 @@ TEST(TT, AgeingAndClearingKeepTheirRulesAfterAnyNumberOfSearches) {
         {"a cleared entry stays gone however many clears follow",
          with_repeat({{'s', KEY_A, 5, 111, false}}, 'c', 40, {{'p', KEY_A, 0, 0, false}})},
     };
+    const struct {
+        int           megabytes; // asked for; 1 gives the built-in bucket
+        std::uint64_t tags;      // 0: as many as the table has
+        bool          ready;
+    } tables[]          = {{4, 0, false}, {4, 32, false}, {1, 0, false},
+                           {4, 0, true},  {4, 32, true},  {1, 0, true}};
     const HashKey saved = hash_key;
-    // The smallest table, and the built-in bucket.
-    for (const int megabytes : {4, 1}) {
-        SCOPED_TRACE(std::to_string(megabytes) + " MB asked for");
-        tt_init(megabytes);
+    for (const auto& t : tables) {
+        SCOPED_TRACE(std::to_string(t.megabytes) + " MB asked for, " + std::to_string(t.tags) +
+                     " tags" + (t.ready ? ", made ready" : ""));
+        tt_init(t.megabytes);
+        if (t.tags)
+            tt_limit_tags(t.tags);
         for (int before = 0; before < 70; ++before) {
             SCOPED_TRACE("after " + std::to_string(before) + " searches");
             for (const auto& c : cases) {
                 SCOPED_TRACE(c.why);
                 // A new game every seventh time, as a game's searches and its "new" alternate.
                 tt_clear();
-                for (int i = 0; i < before; ++i)
+                for (int i = 0; i < before; ++i) {
                     i % 7 == 6 ? tt_clear() : tt_age();
-                run_steps(c.steps);
+                    if (t.ready)
+                        tt_make_ready();
+                }
+                run_steps(c.steps, t.ready);
             }
         }
     }
@@ -235,4 +257,47 @@ TEST(TT, MateScoresCountFromTheNode) {
         ASSERT_TRUE(tt_probe(c.probe_ply, found));
         EXPECT_EQ(found.score, c.read);
     }
+}
+
+// The searches of a long game, with a new position half-way, count the same nodes and choose
+// the same moves whether the tags last, run out every 32 searches and clears (and are
+// renumbered by the ageing or clearing that finds them used up), or are renumbered ahead by
+// tt_make_ready after each move as the front ends do. The node count is the one the table
+// counted before its tags took the index bits of the key.
+TEST(TT, ALongGameSearchesAlikeHoweverOftenTheTagsRunOut) {
+    const struct {
+        std::uint64_t tags; // 0: as many as the table has
+        bool          ready;
+    } regimes[] = {{0, false}, {32, false}, {32, true}, {4, true}};
+    std::string first_moves;
+    for (const auto& r : regimes) {
+        SCOPED_TRACE(std::to_string(r.tags) + " tags" + (r.ready ? ", made ready" : ""));
+        tt_init(4);
+        if (r.tags)
+            tt_limit_tags(r.tags);
+        set_fixed_depth_search(4);
+        ASSERT_TRUE(set_position(START_FEN));
+        std::int64_t total = 0;
+        std::string  moves;
+        for (int i = 0; i < 120; ++i) {
+            if (i == 60) {
+                ASSERT_TRUE(set_position(
+                    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"));
+            }
+            const Move m = think();
+            total += nodes;
+            ASSERT_NE(m, 0u) << "search " << i;
+            moves += std::string(move_to_text(m)) + " ";
+            play_game_move(m);
+            if (r.ready)
+                tt_make_ready();
+        }
+        EXPECT_EQ(total, 830821);
+        if (first_moves.empty())
+            first_moves = moves;
+        EXPECT_EQ(moves, first_moves);
+    }
+    tt_init(16);
+    restore_default_settings();
+    ASSERT_TRUE(set_position(START_FEN));
 }

@@ -2,7 +2,6 @@
 // signature test so that all count exactly the same searches (set up with
 // set_fixed_depth_search).
 #pragma once
-#include <sys/mman.h>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -47,9 +46,8 @@ struct BenchRun {
 // Starts the engine with a table of `megabytes` and times the bench's searches to `depth`.
 inline BenchRun run_bench(int depth, int megabytes) {
     start_engine(megabytes);
-    // The table's pages come from the system as the search first touches them; the bench
-    // times the search, so it takes them all before the clock starts.
-    madvise(tt_table, (tt_index_mask + std::size_t(2)) * sizeof(TTEntry), MADV_POPULATE_WRITE);
+    // The bench times the search alone: the table's pages are all taken before the clock.
+    tt_make_ready();
     set_fixed_depth_search(depth);
     const std::int64_t start   = current_tick();
     const std::int64_t total   = search_bench_positions();

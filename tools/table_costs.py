@@ -1,13 +1,21 @@
 #!/usr/bin/env python3
 """What a large transposition table costs outside the search: for each table size, the
-start-up until the engine has answered "protover 2" and "ping", the time of "new", and the
-time from "go" to the first thinking line (the first node's result).
+start-up until the engine has answered "protover 2" with its features and until it has
+answered "ping" (once the table's memory is all taken), the time of "new", and the time from
+"go" to the first thinking line (the first node's result).
 
 Usage: tools/table_costs.py [BUILD_DIR] [--program NAME] [--sizes MB,...] [--rounds N]
+       tools/table_costs.py [BUILD_DIR] --uci [--sizes MB,...] [--searches N]
 
 BUILD_DIR is any build of the engine (default build), so that two builds can be compared.
 Every figure is a median over the rounds (one engine process each), in milliseconds, measured from this side of the
 pipes: it includes the engine's reading and writing, as an interface sees it.
+
+With --uci it drives varox-uci instead, as a fast game does: for each size the time from
+"setoption name Hash" to "readyok", then N searches of "go movetime 10" along one game of
+the engine's own moves (book off), each timed from "position" to "bestmove": the first, the
+median and the worst. A table that costs a search nothing answers them all in the same few
+milliseconds at every size.
 """
 import argparse
 import os
@@ -67,31 +75,112 @@ class Engine:
 # One engine per round: its start-up, then twice "new" followed by a search, so that the
 # second "new" and the second search find a table the first search has used.
 def measure(program, megabytes, rounds):
-    startup, new, first = [], [], []
+    features, startup, new, first = [], [], [], []
     for _ in range(rounds):
         engine = Engine(program, megabytes)
-        startup.append(engine.timed("xboard", "protover 2", start=engine.started))
+        engine.send("xboard")
+        engine.send("protover 2")
+        engine.read_until(lambda line: line.strip() == "feature done=1")
+        features.append((time.perf_counter() - engine.started) * 1000)
+        startup.append(engine.timed(start=engine.started))
         for _ in range(2):
             new.append(engine.timed("new"))
             engine.timed("force", "post", "sd 3", f"setboard {POSITION}")
             first.append(engine.first_line_after_go())
         engine.quit()
-    return statistics.median(startup), statistics.median(new), statistics.median(first)
+    return [statistics.median(f) for f in (features, startup, new, first)]
+
+
+# Higher priority where that is allowed, so that other programs on a shared machine are not
+# what is measured.
+def priority():
+    try:
+        subprocess.run(["nice", "-n", "-10", "true"], check=True, stderr=subprocess.DEVNULL)
+        return ["nice", "-n", "-10"]
+    except (OSError, subprocess.CalledProcessError):
+        return []
+
+
+class UciEngine:
+    def __init__(self, program):
+        self.process = subprocess.Popen(
+            priority() + [program], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
+            bufsize=1)
+        self.send("uci")
+        self.read_until(lambda line: line.strip() == "uciok")
+        self.send("setoption name OwnBook value false")
+
+    send = Engine.send
+    read_until = Engine.read_until
+    quit = Engine.quit
+
+    # Sends the lines and waits for the line that passes the test; returns the milliseconds
+    # and that line.
+    def timed(self, lines, test):
+        start = time.perf_counter()
+        self.send("\n".join(lines))
+        line = self.read_until(test)
+        return (time.perf_counter() - start) * 1000, line
+
+    def ready(self):
+        self.timed(["isready"], lambda line: line.strip() == "readyok")
+
+
+# The size's readyok time, then `searches` timed searches along a game; a game that ends
+# starts again (its last reply is not counted).
+def measure_uci(program, megabytes, searches):
+    engine = UciEngine(program)
+    ready_ms, _ = engine.timed(
+        [f"setoption name Hash value {megabytes}", "isready"], lambda line: line.strip() == "readyok")
+    engine.send("ucinewgame")
+    engine.ready()
+    times, moves = [], []
+    while len(times) < searches:
+        position = "position startpos" + (" moves " + " ".join(moves) if moves else "")
+        ms, line = engine.timed([position, "go movetime 10"], lambda l: l.startswith("bestmove"))
+        best = line.split()[1]
+        if best == "0000":
+            moves = []
+            engine.send("ucinewgame")
+            engine.ready()
+            continue
+        times.append(ms)
+        moves.append(best)
+    engine.quit()
+    return ready_ms, times
+
+
+def main_uci(args):
+    program = os.path.join(args.build, "varox-uci")
+    print(f"{program}: milliseconds; {args.searches} searches of go movetime 10 along a game")
+    print(f"{'MB':>6} {'readyok':>9} {'first':>8} {'median':>8} {'worst':>8}")
+    for megabytes in (int(size) for size in args.sizes.split(",")):
+        ready_ms, times = measure_uci(program, megabytes, args.searches)
+        print(f"{megabytes:>6} {ready_ms:>9.1f} {times[0]:>8.1f} {statistics.median(times):>8.1f} "
+              f"{max(times):>8.1f}", flush=True)
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("build", nargs="?", default="build")
     parser.add_argument("--program", default="varox")
-    parser.add_argument("--sizes", default="16,256,1024,4095")
+    parser.add_argument("--sizes", default=None)
     parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--uci", action="store_true")
+    parser.add_argument("--searches", type=int, default=100)
     args = parser.parse_args()
+    if args.uci:
+        args.sizes = args.sizes or "16,1024,4095"
+        main_uci(args)
+        return
+    args.sizes = args.sizes or "16,256,1024,4095"
     program = os.path.join(args.build, args.program)
     print(f"{program}: milliseconds, median of {args.rounds} rounds")
-    print(f"{'MB':>6} {'start-up':>10} {'new':>10} {'go to first line':>18}")
+    print(f"{'MB':>6} {'features':>10} {'pong':>10} {'new':>10} {'go to first line':>18}")
     for megabytes in (int(size) for size in args.sizes.split(",")):
-        startup, new, first = measure(program, megabytes, args.rounds)
-        print(f"{megabytes:>6} {startup:>10.1f} {new:>10.2f} {first:>18.2f}", flush=True)
+        features, startup, new, first = measure(program, megabytes, args.rounds)
+        print(f"{megabytes:>6} {features:>10.1f} {startup:>10.1f} {new:>10.2f} {first:>18.2f}",
+              flush=True)
 
 
 if __name__ == "__main__":
