@@ -163,6 +163,7 @@ bool run_command(int n, char* argument) {
         break;
     case CMD_TIME:
         engine_clock = parse_int(argument);
+        clock_given  = true;
         break;
     case CMD_UNMOVE:
     case CMD_UNDO:
