@@ -103,3 +103,26 @@ TEST(Commands, TimeAtZeroOrBelowIsAClockWithNothingLeft) {
     allocate_time();
     EXPECT_EQ(time_budget, 1900);
 }
+
+TEST(Commands, ALineTooLongForTheBufferIsDroppedWhole) {
+    const std::string nul(1, '\0');
+    const struct {
+        const char* why;
+        std::string line; // without its line end
+        bool        runs;
+    } cases[] = {
+        {"510 characters fit", "ping " + std::string(501, 'x') + "e2e4", true},
+        {"511 do not", "ping " + std::string(502, 'x') + "e2e4", false},
+        {"its tail alone would be a move", "ping " + std::string(506, 'x') + " e2e4", false},
+        {"a NUL byte does not hide the length", "ping 1" + nul + std::string(600, 'x'), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        reset_session();
+        const std::string output = run_lines("xboard\n" + c.line + "\nping 2\n");
+        EXPECT_EQ(output, (c.runs ? "pong " + c.line.substr(5) + "\n\n" : "") + "pong 2\n\n");
+        // Force mode would have played the tail's move into the game.
+        EXPECT_EQ(history_count, 0);
+    }
+    reset_session();
+}
