@@ -167,6 +167,7 @@ bool run_command(int n, char* argument) {
         break;
     case CMD_TIME:
         engine_clock = parse_int(argument);
+        clock_given  = true;
         break;
     case CMD_UNMOVE:
     case CMD_UNDO:
@@ -220,6 +221,24 @@ void run_move_line(const char* line) {
         engine_move();
 }
 
+// Reads one line with its line end; false at the end of the input. A line too long for the
+// buffer is read to its end and dropped like any other unknown input: its pieces, each run
+// as a line of its own, could make a move or a command that nobody sent.
+bool read_line(char* line, std::FILE* input) {
+    for (;;) {
+        // fgets writes its terminator into the last byte only when it fills the buffer.
+        line[LINE_SIZE - 1] = 1;
+        if (!std::fgets(line, LINE_SIZE, input))
+            return false;
+        if (line[LINE_SIZE - 1] != 0 || line[LINE_SIZE - 2] == '\n')
+            return true;
+        int ch;
+        do
+            ch = std::getc(input);
+        while (ch != '\n' && ch != EOF);
+    }
+}
+
 } // namespace
 
 int command_loop() {
@@ -232,7 +251,7 @@ bool run_commands(std::FILE* input) {
         if (!xboard_mode)
             print_prompt();
         // A read error ends the session like the end of input: nothing more can arrive.
-        if (!std::fgets(line, LINE_SIZE, input))
+        if (!read_line(line, input))
             return false;
         const int n = lookup_command(line);
         if (n == 0)

@@ -211,9 +211,9 @@ bool ep_square_legal() {
     case 1:
         reach = rank_attacks(pawn), sliders = piece_sets[STRAIGHT_SLIDERS];
         break;
+    // On its own file the pawn shielded the king before its push too: the push opened nothing.
     case 8:
-        reach = file_attacks(pawn), sliders = piece_sets[STRAIGHT_SLIDERS];
-        break;
+        return true;
     case 7:
         reach = diag_h1a8_attacks(pawn), sliders = piece_sets[DIAGONAL_SLIDERS];
         break;

@@ -11,6 +11,8 @@ extern char setboard_error[37];
 bool set_position(const char* fen);
 bool parse_fen(const char* fen);
 bool check_material();
+// False when the pawn of the double push now shields the king of the side to move from a
+// slider along a rank or diagonal: before the push that king stood in check.
 bool ep_square_legal();
 // flip 0: white at the bottom; any other value: black at the bottom.
 void print_board(int flip);

@@ -10,6 +10,7 @@ int  base_minutes       = 0;
 int  increment_seconds  = 0;
 int  moves_to_go        = 0;
 int  engine_clock       = 0;
+bool clock_given        = false;
 int  move_budget_ms     = 0;
 
 void restore_default_settings() {
@@ -22,6 +23,7 @@ void restore_default_settings() {
     increment_seconds  = 0;
     moves_to_go        = 0;
     engine_clock       = 0;
+    clock_given        = false;
     move_budget_ms     = 0;
 }
 

@@ -20,6 +20,9 @@ extern int  increment_seconds; // set by "level"
 // moves count it down to 0.
 extern int moves_to_go;
 extern int engine_clock; // centiseconds, the engine's remaining time; set by "time"
+// Set by "time": engine_clock holds the interface's reading, and one of zero or less means
+// no time left. Before any "time" the engine plays by the level alone.
+extern bool clock_given;
 // A budget in milliseconds that a front end worked out itself (UCI's clocks and move time
 // come in milliseconds, finer than the settings above); 0 leaves the budget to the settings.
 // Set by the UCI front end (front/uci.cpp) for each search.

@@ -19,7 +19,7 @@ static std::int64_t level_budget() {
     if (moves_per_control == 0)
         return std::int64_t(increment_seconds) * 1000 + base / 100;
     const std::int64_t share = base / moves_per_control;
-    if (engine_clock <= 0 || moves_to_go <= 0)
+    if (!clock_given || moves_to_go <= 0)
         return share;
     std::int64_t e = std::int64_t(engine_clock) * 10 / moves_to_go;
     // More left per move than the control's share: the engine is ahead, so it may spend more.
@@ -45,8 +45,13 @@ void allocate_time() {
         const std::int64_t budget = level_budget();
         time_budget               = budget > INT32_MAX ? INT32_MAX : int(budget);
     }
+    if (!clock_given)
+        return;
     // Never more than a twentieth of what is left (the clock counts centiseconds): a game
-    // with few moves per control or a sudden-death level then cannot run out of time.
-    if (engine_clock > 0 && time_budget > engine_clock / 2)
+    // with few moves per control or a sudden-death level then cannot run out of time. A
+    // clock at zero or below has nothing left: the smallest budget.
+    if (engine_clock <= 0)
+        time_budget = 0;
+    else if (time_budget > engine_clock / 2)
         time_budget = engine_clock / 2;
 }

@@ -1,10 +1,14 @@
-// The command table's lookup and the resign rule.
+// The command table's lookup, the resign rule and the clock the commands set.
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include "core/history.h"
 #include "front/commands.h"
 #include "front/game.h"
 #include "front/setup.h"
 #include "searcher/think.h"
+#include "searcher/timer.h"
 
 TEST(LookupCommand, FindsTheFirstWordAndLeavesTheArgument) {
     const struct {
@@ -63,4 +67,62 @@ TEST(ResignCheck, GivesUpOnlyWhenScoreAndMaterialAreBothLost) {
         EXPECT_EQ(resign_check(), c.code);
     }
     set_position(START_FEN);
+}
+
+// Runs the lines through the command loop in interface mode (no prompt before the first
+// line); returns what it wrote.
+static std::string run_lines(const std::string& lines) {
+    xboard_mode      = true;
+    std::FILE* input = fmemopen(const_cast<char*>(lines.data()), lines.size(), "r");
+    EXPECT_NE(input, nullptr);
+    if (!input)
+        return "";
+    testing::internal::CaptureStdout();
+    run_commands(input);
+    std::fclose(input);
+    return testing::internal::GetCapturedStdout();
+}
+
+TEST(Commands, TimeAtZeroOrBelowIsAClockWithNothingLeft) {
+    const struct {
+        const char* lines;
+        int         budget;
+    } cases[] = {
+        {"xboard\nlevel 40 5 0\n", 7500},          {"xboard\nlevel 40 5 0\ntime 30000\n", 7500},
+        {"xboard\nlevel 40 5 0\ntime 0\n", 0},     {"xboard\nlevel 40 5 0\ntime -250\n", 0},
+        {"xboard\nlevel 0 5 3\ntime 0\nnew\n", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        reset_session();
+        run_lines(c.lines);
+        allocate_time();
+        EXPECT_EQ(time_budget, c.budget);
+    }
+    reset_session();
+    allocate_time();
+    EXPECT_EQ(time_budget, 1900);
+}
+
+TEST(Commands, ALineTooLongForTheBufferIsDroppedWhole) {
+    const std::string nul(1, '\0');
+    const struct {
+        const char* why;
+        std::string line; // without its line end
+        bool        runs;
+    } cases[] = {
+        {"510 characters fit", "ping " + std::string(501, 'x') + "e2e4", true},
+        {"511 do not", "ping " + std::string(502, 'x') + "e2e4", false},
+        {"its tail alone would be a move", "ping " + std::string(506, 'x') + " e2e4", false},
+        {"a NUL byte does not hide the length", "ping 1" + nul + std::string(600, 'x'), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        reset_session();
+        const std::string output = run_lines("xboard\n" + c.line + "\nping 2\n");
+        EXPECT_EQ(output, (c.runs ? "pong " + c.line.substr(5) + "\n\n" : "") + "pong 2\n\n");
+        // Force mode would have played the tail's move into the game.
+        EXPECT_EQ(history_count, 0);
+    }
+    reset_session();
 }

@@ -39,6 +39,8 @@ TEST(Setup, RefusalsLeaveTheStartPosition) {
         {"4k3/qqpppppp/pp6/8/8/8/8/4K3 w - - 0 1", "maximum 8 pawns plus promoted pieces"},
         {"4k3/8/8/8/8/8/8/4R1K1 w - - 0 1", "side not moving is in check"},
         {"7k/8/8/8/3Pp3/8/8/B3K3 b - d3 0 1", "ep square gives illegal position"},
+        // The other diagonal, white to move: before d7d5 the bishop on g2 gave check.
+        {"K6k/8/8/3pP3/8/8/6b1/8 w - d6 0 1", "ep square gives illegal position"},
         {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "game over - no moves"},
         {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "game over - no moves"},
     };
@@ -90,6 +92,27 @@ TEST(Setup, OptionalFieldsAndRepairs) {
     }
     // Three knights and seven pawns are still possible.
     EXPECT_TRUE(set_position("4k3/8/8/8/8/NNN5/PPPPPPP1/4K3 w - - 0 1"));
+}
+
+// A double push along the file of a rook or queen and the king: the pawn stood on that file
+// before its push too, so the push uncovered nothing and the square stands.
+TEST(Setup, EnPassantAlongThePawnsOwnFileIsKept) {
+    struct Case {
+        const char* fen;
+        Square      ep;
+        const char* capture;
+    } cases[] = {
+        {"3r3k/8/8/3pP3/3K4/8/8/8 w - d6 0 1", D6, "e5d6"},
+        {"3K3k/8/8/3pP3/8/8/8/3r4 w - d6 0 1", D6, "e5d6"},
+        {"4k3/8/8/8/3pP3/8/8/4R2K b - e3 0 1", E3, "d4e3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        ASSERT_TRUE(set_position(c.fen)) << setboard_error;
+        EXPECT_EQ(ep_square[0], c.ep);
+        // The capturing pawn lands on that file and keeps it shut: a legal move.
+        EXPECT_NE(parse_move_text(c.capture), Move(0));
+    }
 }
 
 TEST(Setup, AnyTextLeavesAPlayablePosition) {

@@ -1,34 +1,45 @@
 // Time allocation: the budget each clock setting gives.
 #include <gtest/gtest.h>
+#include <optional>
 #include "searcher/limits.h"
 #include "searcher/timer.h"
 
 TEST(Timer, BudgetFollowsTheClockSettings) {
+    // No "time" command yet: the engine plays by the level alone.
+    constexpr std::optional<int> NO_CLOCK;
     const struct {
-        const char* why;
-        int         fixed;
-        bool        from_st;
-        int         per_control, minutes, increment, to_go, clock;
-        int         budget;
+        const char*        why;
+        int                fixed;
+        bool               from_st;
+        int                per_control, minutes, increment, to_go;
+        std::optional<int> clock;
+        int                budget;
     } cases[] = {
-        {"start-up: fixed 2 s", 2, false, 0, 0, 0, 0, 0, 1900},
-        {"st 5", 5, true, 0, 0, 0, 0, 0, 4900},
-        {"st 1", 1, true, 0, 0, 0, 0, 0, 900},
+        {"start-up: fixed 2 s", 2, false, 0, 0, 0, 0, NO_CLOCK, 1900},
+        {"st 5", 5, true, 0, 0, 0, 0, NO_CLOCK, 4900},
+        {"st 1", 1, true, 0, 0, 0, 0, NO_CLOCK, 900},
         {"st ignores the clock", 5, true, 0, 0, 0, 0, 2000, 4900},
-        {"st beyond what milliseconds can count", 99999999, true, 0, 0, 0, 0, 0, INT32_MAX},
-        {"level 0 5 3", 0, false, 0, 5, 3, 0, 0, 6000},
+        {"st beyond what milliseconds can count", 99999999, true, 0, 0, 0, 0, NO_CLOCK, INT32_MAX},
+        {"level 0 5 3", 0, false, 0, 5, 3, 0, NO_CLOCK, 6000},
         {"level 0 5 3, plenty left", 0, false, 0, 5, 3, 0, 30000, 6000},
-        {"level 0 1 0", 0, false, 0, 1, 0, 0, 0, 600},
+        {"level 0 1 0", 0, false, 0, 1, 0, 0, NO_CLOCK, 600},
         {"level 40 5 0, on schedule", 0, false, 40, 5, 0, 40, 30000, 7500},
         {"level 40 5 0, capped", 0, false, 40, 5, 0, 10, 6000, 3000},
         {"level 40 5 0, ahead: half as much again, capped", 0, false, 40, 5, 0, 20, 100000, 50000},
-        {"level 40 5 0 before any time", 0, false, 40, 5, 0, 40, 0, 7500},
+        {"level 40 5 0 before any time", 0, false, 40, 5, 0, 40, NO_CLOCK, 7500},
         // The remaining clock caps every level budget, and the fixed fallback of a level
         // that could not be read.
         {"level 0 1 0, 10 s left", 0, false, 0, 1, 0, 0, 1000, 500},
         {"level 0 5 3, 20 s left", 0, false, 0, 5, 3, 0, 2000, 1000},
         {"level fallback, 20 s left", 2, false, 0, 0, 0, 0, 2000, 1000},
         {"level 40 5 0 without moves to go, 15 s left", 0, false, 40, 5, 0, 0, 1500, 750},
+        // A clock at zero or below is a reading too: nothing left, the smallest budget.
+        {"level 40 5 0, time 0", 0, false, 40, 5, 0, 10, 0, 0},
+        {"level 40 5 0, time -300", 0, false, 40, 5, 0, 10, -300, 0},
+        {"level 40 5 0, time 0, no moves to go", 0, false, 40, 5, 0, 0, 0, 0},
+        {"level 0 5 3, time 0", 0, false, 0, 5, 3, 0, 0, 0},
+        {"level fallback, time -1", 2, false, 0, 0, 0, 0, -1, 0},
+        {"st ignores even an empty clock", 5, true, 0, 0, 0, 0, 0, 4900},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
@@ -38,7 +49,8 @@ TEST(Timer, BudgetFollowsTheClockSettings) {
         base_minutes       = c.minutes;
         increment_seconds  = c.increment;
         moves_to_go        = c.to_go;
-        engine_clock       = c.clock;
+        clock_given        = c.clock.has_value();
+        engine_clock       = c.clock.value_or(0);
         stop_search        = true;
         allocate_time();
         EXPECT_EQ(time_budget, c.budget);
