@@ -865,6 +865,9 @@ Result run_search(Worker& w, const Limits& limits, const Hooks& hooks) {
             if (elapsed(w.clock_start) >= std::int64_t(w.time.soft * scale))
                 break;
         }
+        // A forced move needs no more than a reply to ponder on.
+        if (w.time.timed && !w.pondering && w.root_count == 1)
+            break;
         // A mate within the depth searched cannot be bettered by searching deeper.
         if (!open_ended && score > MATE_BOUND && MATE - score <= depth)
             break;

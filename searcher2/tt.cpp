@@ -121,11 +121,14 @@ bool probe(int ply, TTHit& hit) {
         const std::uint64_t data = e.data;
         if ((e.check ^ data) != hash_key || stored_bound(data) == BOUND_NONE)
             continue;
-        // Found: it belongs to this search from now on.
-        const std::uint64_t fresh =
-            (data & ~(~std::uint64_t(0) << GENERATION_SHIFT)) | generation << GENERATION_SHIFT;
-        e.data  = fresh;
-        e.check = hash_key ^ fresh;
+        // Found: it belongs to this search from now on (written only when it did not yet,
+        // to keep the line clean in the cache).
+        if (age(data)) {
+            const std::uint64_t fresh =
+                (data & ~(~std::uint64_t(0) << GENERATION_SHIFT)) | generation << GENERATION_SHIFT;
+            e.data  = fresh;
+            e.check = hash_key ^ fresh;
+        }
 
         int score = std::int16_t(data >> 16);
         if (score > MATE_BOUND)

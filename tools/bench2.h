@@ -9,7 +9,7 @@
 #include "searcher2/engine.h"
 
 // The depth at which varox 2's bench signature is taken.
-inline constexpr int BENCH2_DEPTH = 11;
+inline constexpr int BENCH2_DEPTH = 14;
 
 inline const char* const bench2_positions[] = {
 #include "tools/bench_positions.txt"
