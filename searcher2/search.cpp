@@ -840,10 +840,15 @@ Result run_search(Worker& w, const Limits& limits, const Hooks& hooks) {
         if (w.stop)
             break;
 
-        // The moves that were not best keep the order of the effort they took.
-        std::stable_sort(
-            w.root + 1, w.root + w.root_count,
-            [](const RootMove& a, const RootMove& b) { return a.tree_nodes > b.tree_nodes; });
+        // The moves that were not best keep the order of the effort they took (an insertion
+        // sort: stable, and it takes no memory).
+        for (int i = 2; i < w.root_count; ++i) {
+            const RootMove m = w.root[i];
+            int            k = i;
+            for (; k > 1 && w.root[k - 1].tree_nodes < m.tree_nodes; --k)
+                w.root[k] = w.root[k - 1];
+            w.root[k] = m;
+        }
         score          = value;
         result.best    = w.root[0].move;
         result.score   = value;
