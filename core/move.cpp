@@ -201,3 +201,16 @@ void unmake_move(int k, Move m) {
     if (c != ESQ)
         add_man(to, c);
 }
+
+void make_null_move(int k) {
+    castle_rights[k + 1] = castle_rights[k];
+    ep_square[k + 1]     = 0;
+    fifty[k + 1]         = fifty[k] + 1;
+    hash_key ^= castle_ep_key[ep_square[k]] ^ side_key;
+    side_to_move ^= 8;
+}
+
+void unmake_null_move(int k) {
+    side_to_move ^= 8;
+    hash_key ^= castle_ep_key[ep_square[k]] ^ side_key;
+}

@@ -7,6 +7,7 @@
 #include "searcher/limits.h"
 #include "searcher/search.h"
 #include "searcher/think.h"
+#include "tools/bench2.h"
 #include "tools/bench_setup.h"
 
 namespace {
@@ -14,6 +15,9 @@ namespace {
 // Edition 1.2 keys and mate stop; `varox-bench 5` prints the same sum.
 constexpr int          SIGNATURE_DEPTH = 5;
 constexpr std::int64_t SIGNATURE       = 1334090;
+// varox 2's engine; `varox2-dev bench 8` prints the same sum.
+constexpr int          SIGNATURE_2_DEPTH = 8;
+constexpr std::int64_t SIGNATURE_2       = 159827;
 
 } // namespace
 
@@ -28,4 +32,8 @@ TEST(Bench, SignatureIsUnchanged) {
     }
     EXPECT_EQ(total, SIGNATURE);
     restore_default_settings();
+}
+
+TEST(Bench, Varox2SignatureIsUnchanged) {
+    EXPECT_EQ(run_bench2(SIGNATURE_2_DEPTH, false).nodes, SIGNATURE_2);
 }

@@ -133,3 +133,33 @@ TEST(MakeUnmake, EnPassantRemovesThePawnBehind) {
     EXPECT_EQ(board[D5], BLACK | PAWN);
     EXPECT_EQ(board[E5], PAWN);
 }
+
+// A null move passes the turn: the key after it is the key rebuilt from scratch for the same
+// men with the other side to move and no en-passant square, and its take-back restores every
+// field.
+TEST(MakeUnmake, NullMovePassesTheTurnAndRestores) {
+    const char* fens[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 3 1",
+        "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
+        "r3k2r/8/8/8/3pP3/8/8/R3K2R b Kq e3 0 1",
+    };
+    for (const char* fen : fens) {
+        SCOPED_TRACE(fen);
+        ASSERT_TRUE(set_position(fen));
+        const Snapshot before = Snapshot::take();
+        make_null_move(0);
+        EXPECT_EQ(side_to_move, before.side ^ BLACK);
+        EXPECT_EQ(castle_rights[1], castle_rights[0]);
+        EXPECT_EQ(ep_square[1], 0);
+        EXPECT_EQ(fifty[1], fifty[0] + 1);
+        const HashKey incremental  = hash_key;
+        const int     saved_rights = castle_rights[0], saved_ep = ep_square[0];
+        ep_square[0] = 0;
+        rebuild_position();
+        EXPECT_EQ(hash_key, incremental);
+        castle_rights[0] = saved_rights, ep_square[0] = saved_ep;
+        hash_key = incremental;
+        unmake_null_move(0);
+        EXPECT_TRUE(Snapshot::take() == before);
+    }
+}

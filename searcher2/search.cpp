@@ -1,0 +1,897 @@
+// varox 2's search: iterative deepening with aspiration windows over a principal-variation
+// alpha-beta search with its pruning, reductions and extensions, and the quiescence search.
+#include "searcher2/search.h"
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include "core/attacks.h"
+#include "core/history.h"
+#include "core/move.h"
+#include "core/position.h"
+#include "movegen/gen.h"
+#include "searcher/draw.h"
+#include "searcher/timer.h"
+#include "searcher2/eval.h"
+#include "searcher2/see.h"
+#include "searcher2/tt.h"
+
+namespace varox2 {
+
+namespace {
+
+// ---- Tunable numbers ----------------------------------------------------------------------
+
+// Aspiration windows from this iteration on, this wide on each side at first.
+constexpr int ASPIRATION_DEPTH = 4;
+constexpr int ASPIRATION_DELTA = 25;
+// Reverse futility: a static evaluation this far above beta per ply left stands.
+constexpr int RFP_DEPTH  = 8;
+constexpr int RFP_MARGIN = 80;
+// Null move: R = base + depth / divisor + (eval - beta) / eval divisor (at most 3 more).
+constexpr int NULL_MIN_DEPTH     = 3;
+constexpr int NULL_BASE_R        = 3;
+constexpr int NULL_DEPTH_DIVISOR = 3;
+constexpr int NULL_EVAL_DIVISOR  = 200;
+// From this depth a null-move cutoff is confirmed by a search without null moves for the
+// side that passed, against zugzwang.
+constexpr int NULL_VERIFY_DEPTH = 12;
+// Internal iterative reduction: nodes this deep without a table move search one ply less.
+constexpr int IIR_DEPTH = 4;
+// Late-move reductions: 0.75 + ln(depth) * ln(move number) / 2.25 plies.
+constexpr double LMR_BASE    = 0.75;
+constexpr double LMR_DIVISOR = 2.25;
+// A quiet move's history in these units takes one ply off or puts one on its reduction.
+constexpr int LMR_HISTORY_UNIT = 8192;
+// Move-count pruning: quiet moves after (base + depth^2) / (2 - improving) are not tried.
+constexpr int LMP_BASE = 3;
+// Futility: a quiet move at a reduced depth below this, whose node's static evaluation plus
+// base + per depth does not reach alpha, is not tried.
+constexpr int FUTILITY_DEPTH     = 8;
+constexpr int FUTILITY_BASE      = 100;
+constexpr int FUTILITY_PER_DEPTH = 120;
+// History pruning: a quiet move whose continuation history is below -margin * depth.
+constexpr int HISTORY_PRUNE_DEPTH  = 4;
+constexpr int HISTORY_PRUNE_MARGIN = 3000;
+// SEE pruning: quiet moves losing more than margin * depth^2, captures more than margin * depth.
+constexpr int SEE_QUIET_MARGIN   = 30;
+constexpr int SEE_CAPTURE_MARGIN = 100;
+// Quiescence: a capture that cannot lift the static evaluation by its victim plus this
+// margin up to alpha is not tried.
+constexpr int QS_DELTA_MARGIN = 200;
+// History bonus of a cutoff at depth d: min(d * per depth - base, max).
+constexpr int HISTORY_BONUS_PER_DEPTH = 200;
+constexpr int HISTORY_BONUS_BASE      = 100;
+constexpr int HISTORY_BONUS_MAX       = 1600;
+// Table cutoffs are not trusted this near the fifty-move rule: the stored scores do not see it.
+constexpr int FIFTY_TRUST = 90;
+
+// Node entries between two looks at the clock and the front end's poll.
+constexpr int POLL_INTERVAL = 1024;
+// Window failures are reported only this long after the start: before, they come too fast
+// to be of use.
+constexpr std::int64_t REPORT_BOUND_MS = 1000;
+// The number of tried moves remembered at one node for the history maluses.
+constexpr int TRIED_QUIETS   = 64;
+constexpr int TRIED_CAPTURES = 32;
+
+// ---- Move ordering bands ------------------------------------------------------------------
+
+// The table move first; captures that do not lose material; killers and the counter move;
+// quiet moves by their histories; captures that lose material; under-promotions.
+constexpr int TT_MOVE_SCORE   = 1 << 30;
+constexpr int GOOD_CAPTURE    = 1 << 28;
+constexpr int KILLER_SCORE    = 1 << 27;
+constexpr int BAD_CAPTURE     = -(1 << 28);
+constexpr int UNDER_PROMOTION = -(1 << 29);
+
+// ---- Late-move reduction table ------------------------------------------------------------
+
+// Natural logarithm for the compiler: x = m * 2^k with m in [1, 2), and the atanh series.
+constexpr double log_of(double x) {
+    int k = 0;
+    for (; x >= 2; x /= 2)
+        ++k;
+    const double y = (x - 1) / (x + 1), y2 = y * y;
+    double       sum = 0, term = y;
+    for (int n = 1; n < 60; n += 2, term *= y2)
+        sum += term / n;
+    return 2 * sum + k * 0.6931471805599453;
+}
+static_assert(log_of(1) == 0 && log_of(8) > 2.0794 && log_of(8) < 2.0795);
+
+// [depth][move number] -> reduction in 1024ths of a ply.
+constexpr auto lmr_table = [] {
+    std::array<std::array<int, 64>, 64> t{};
+    for (int d = 1; d < 64; ++d)
+        for (int m = 1; m < 64; ++m)
+            t[d][m] = int(1024 * (LMR_BASE + log_of(d) * log_of(m) / LMR_DIVISOR));
+    return t;
+}();
+
+int reduction(int depth, int move_number, bool improving) {
+    const int r = lmr_table[std::min(depth, 63)][std::min(move_number, 63)];
+    // A node whose evaluation falls since two plies ago is less promising.
+    return r + (!improving && r > 1024 ? 1024 : 0);
+}
+
+// ---- Histories ----------------------------------------------------------------------------
+
+int history_bonus(int depth) {
+    return std::min(HISTORY_BONUS_PER_DEPTH * depth - HISTORY_BONUS_BASE, HISTORY_BONUS_MAX);
+}
+
+// Moves the counter towards +-HISTORY_LIMIT by bonus, the less the nearer it already is.
+void apply_gravity(History& h, int bonus) {
+    h = History(h + bonus - h * std::abs(bonus) / HISTORY_LIMIT);
+}
+
+int captured_type(Move m) {
+    return move_captured(m) & TYPE;
+}
+
+// The continuation histories of a quiet move after the moves one and two plies before.
+int continuation_score(const StackEntry* ss, Move m) {
+    const int p = move_moving(m), to = move_to(m);
+    return (*ss[-1].followers)[p][to] + (*ss[-2].followers)[p][to];
+}
+
+int quiet_score(const Worker& w, const StackEntry* ss, Move m) {
+    const int p = move_moving(m), to = move_to(m);
+    return w.main_history[side_to_move >> 3][move_squares(m)] + continuation_score(ss, m) +
+           (*ss[-4].followers)[p][to];
+}
+
+void update_quiet(Worker& w, StackEntry* ss, Move m, int bonus) {
+    const int p = move_moving(m), to = move_to(m);
+    apply_gravity(w.main_history[side_to_move >> 3][move_squares(m)], bonus);
+    apply_gravity((*ss[-1].followers)[p][to], bonus);
+    apply_gravity((*ss[-2].followers)[p][to], bonus);
+    apply_gravity((*ss[-4].followers)[p][to], bonus);
+}
+
+void update_capture(Worker& w, Move m, int bonus) {
+    apply_gravity(w.capture_history[move_moving(m)][move_to(m)][captured_type(m)], bonus);
+}
+
+// After a cutoff by `best`: it gains, the moves tried before it lose.
+void update_cutoff_stats(Worker& w, StackEntry* ss, Move best, int depth, const Move* quiets,
+                         int quiet_count, const Move* captures, int capture_count) {
+    const int bonus = history_bonus(depth);
+    if (move_is_quiet(best)) {
+        update_quiet(w, ss, best, bonus);
+        for (int i = 0; i < quiet_count; ++i)
+            update_quiet(w, ss, quiets[i], -bonus);
+        if (ss->killer[0] != best) {
+            ss->killer[1] = ss->killer[0];
+            ss->killer[0] = best;
+        }
+        if (const Move previous = ss[-1].move)
+            w.counter_move[move_moving(previous)][move_to(previous)] = best;
+    } else {
+        update_capture(w, best, bonus);
+    }
+    for (int i = 0; i < capture_count; ++i)
+        update_capture(w, captures[i], -bonus);
+}
+
+// ---- Move lists ---------------------------------------------------------------------------
+
+// Scores a node's list. Quiet moves other than the killers and the counter move only get
+// UNSCORED_QUIET here: their histories are looked up when the picker reaches them, which most
+// nodes, cut off by an earlier move, never do.
+constexpr int UNSCORED_QUIET = KILLER_SCORE - 1;
+
+void score_moves(const Worker& w, const StackEntry* ss, ScoredMove* first, ScoredMove* end,
+                 Move tt_move16, Move counter) {
+    for (ScoredMove* s = first; s != end; ++s) {
+        const Move m = s->move;
+        if (tt_move16 && move_text_fields(m) == tt_move16) {
+            s->score = TT_MOVE_SCORE;
+        } else if (!move_is_quiet(m)) {
+            const int promotion = move_promotion(m);
+            const int victim    = piece_value[move_captured(m)];
+            if (promotion && promotion != QUEEN)
+                s->score = UNDER_PROMOTION + victim;
+            else
+                s->score = GOOD_CAPTURE + 16 * (victim + (promotion ? piece_value[QUEEN] : 0)) +
+                           w.capture_history[move_moving(m)][move_to(m)][captured_type(m)] / 8;
+        } else if (m == ss->killer[0]) {
+            s->score = KILLER_SCORE + 2;
+        } else if (m == ss->killer[1]) {
+            s->score = KILLER_SCORE + 1;
+        } else if (m == counter) {
+            s->score = KILLER_SCORE;
+        } else {
+            s->score = UNSCORED_QUIET;
+        }
+    }
+}
+
+// Hands out the moves of a list best first, choosing each one when it is needed: most nodes
+// cut off after a move or two. With `sort_losing_captures`, a capture found to lose material
+// when its turn comes goes back among the losing captures, after the quiet moves.
+class Picker {
+  public:
+    Picker(const Worker& w, const StackEntry* ss, ScoredMove* first, ScoredMove* end,
+           bool sort_losing_captures)
+        : w_(w), ss_(ss), next_(first), end_(end), see_check_(sort_losing_captures) {}
+
+    const ScoredMove* next() {
+        if (sorted_)
+            return next_ != end_ ? next_++ : nullptr;
+        for (;;) {
+            if (next_ == end_)
+                return nullptr;
+            ScoredMove* best = next_;
+            for (ScoredMove* s = next_ + 1; s != end_; ++s)
+                if (s->score > best->score)
+                    best = s;
+            std::swap(*best, *next_);
+            if (next_->score == UNSCORED_QUIET) {
+                // Only quiet moves, losing captures and under-promotions are left: score the
+                // quiet moves and sort the rest once, instead of a search for each pick.
+                for (ScoredMove* s = next_; s != end_; ++s)
+                    if (s->score == UNSCORED_QUIET)
+                        s->score = quiet_score(w_, ss_, s->move);
+                for (ScoredMove* s = next_ + 1; s < end_; ++s) {
+                    const ScoredMove t = *s;
+                    ScoredMove*      q = s;
+                    for (; q > next_ && q[-1].score < t.score; --q)
+                        *q = q[-1];
+                    *q = t;
+                }
+                sorted_ = true;
+                return next_++;
+            }
+            if (see_check_ && next_->score >= GOOD_CAPTURE && next_->score < TT_MOVE_SCORE &&
+                !see_ge(next_->move, 0)) {
+                next_->score += BAD_CAPTURE - GOOD_CAPTURE;
+                continue;
+            }
+            return next_++;
+        }
+    }
+
+  private:
+    const Worker&     w_;
+    const StackEntry* ss_;
+    ScoredMove*       next_;
+    ScoredMove*       end_;
+    bool              see_check_;
+    bool              sorted_ = false;
+};
+
+// ---- Node helpers -------------------------------------------------------------------------
+
+// Counts a node entry; every POLL_INTERVAL entries looks at the clock and lets the front end
+// poll. True once the search must stop.
+bool should_stop(Worker& w) {
+    if (w.node_limit && w.nodes >= w.node_limit)
+        w.stop = true;
+    if (--w.polls_until_check > 0)
+        return w.stop;
+    w.polls_until_check = POLL_INTERVAL;
+    if (w.hooks->poll && w.hooks->poll(w.hooks->context))
+        w.stop = true;
+    // The first iteration always completes: it is quick, and gives a move better than a
+    // guess.
+    if (w.time.timed && !w.pondering && w.root_depth > 1 &&
+        current_tick() - w.clock_start >= w.time.hard)
+        w.stop = true;
+    return w.stop;
+}
+
+// Repetition (an earlier position of the line, or two of the game before it), the
+// fifty-move rule (unless mated), or no mating material left.
+bool is_draw(const Worker& w, int ply, const StackEntry* ss) {
+    const int f = fifty[ply];
+    if (f >= 100) {
+        if (!in_check())
+            return true;
+        ScoredMove evasions[MAX_MOVES];
+        return gen_evasions(evasions, ply) != evasions;
+    }
+    // Positions before the last capture, pawn move or null move cannot come again.
+    const int span        = std::min(f, ss->plies_from_null);
+    bool      seen_before = false;
+    for (int d = 4; d <= span; d += 2) {
+        const int q = ply - d;
+        HashKey   key;
+        if (q >= 0) {
+            key = w.keys[q];
+        } else {
+            const int at = history_count + q;
+            if (at < 0)
+                break;
+            key = game_history[at].key;
+        }
+        if (key != hash_key)
+            continue;
+        // Inside the line one repetition is enough; the game's own positions (the root
+        // among them) must stand twice, as the rule wants.
+        if (q > 0 || seen_before)
+            return true;
+        seen_before = true;
+    }
+    return mating_material() == 0;
+}
+
+void update_pv(Worker& w, int ply, Move m) {
+    w.pv[ply][ply]  = m;
+    const int child = ply + 1;
+    const int end   = std::max(w.pv_length[child], child);
+    for (int i = child; i < end; ++i)
+        w.pv[ply][i] = w.pv[child][i];
+    w.pv_length[ply] = end;
+}
+
+// The key after move m, near enough to fetch the child's table bucket while the move is
+// made: castling rights and en-passant squares are left out.
+HashKey key_after(Move m) {
+    const int p = move_moving(m), to = move_to(m), c = move_captured(m);
+    HashKey   key = hash_key ^ side_key ^ zobrist[p][move_from(m)] ^ zobrist[p][to];
+    if (c && move_kind(m) != EN_PASSANT)
+        key ^= zobrist[c][to];
+    return key;
+}
+
+// Sets up the stack entry of the move about to be searched from ss, and the child's.
+void enter_move(Worker& w, StackEntry* ss, Move m) {
+    ss->move              = m;
+    ss->followers         = &w.continuation[move_moving(m)][move_to(m)];
+    ss[1].plies_from_null = ss->plies_from_null + 1;
+}
+
+// ---- Quiescence ---------------------------------------------------------------------------
+
+template <bool PV> int qsearch(Worker& w, int alpha, int beta, int ply) {
+    if (PV)
+        w.pv_length[ply] = ply;
+    if (should_stop(w))
+        return 0;
+    if (PV && ply > w.seldepth)
+        w.seldepth = ply;
+    const bool checked = in_check();
+    if (ply >= MAX_PLY - 1)
+        return checked ? 0 : evaluate();
+
+    // 1. Table: any stored result is at least as deep as this node.
+    TTHit      hit{};
+    const bool tt_hit = probe(ply, hit);
+    if (!PV && tt_hit && (hit.bound & (hit.score >= beta ? BOUND_LOWER : BOUND_UPPER)))
+        return hit.score;
+
+    // 2. Stand pat: out of check the side to move may decline every capture.
+    int best_score, static_eval;
+    if (checked) {
+        static_eval = NO_EVAL;
+        best_score  = -INFINITE;
+    } else {
+        static_eval = tt_hit && hit.eval != NO_EVAL ? hit.eval : evaluate();
+        best_score  = static_eval;
+        if (tt_hit && (hit.bound & (hit.score > best_score ? BOUND_LOWER : BOUND_UPPER)))
+            best_score = hit.score;
+        if (best_score >= beta) {
+            if (!tt_hit)
+                store(ply, 0, best_score, static_eval, 0, BOUND_LOWER);
+            return best_score;
+        }
+        alpha = std::max(alpha, best_score);
+    }
+
+    // 3. Captures (every evasion in check).
+    ScoredMove* const first = w.lists[ply];
+    ScoredMove* const end   = checked ? gen_evasions(first, ply) : gen_captures(first, ply);
+    if (end == first)
+        return checked ? ply - MATE : best_score;
+    StackEntry* const ss = &w.stack[ply + STACK_GUARD];
+    score_moves(w, ss, first, end, tt_hit ? hit.move16 : 0, 0);
+
+    Move   best_move = 0;
+    Picker picker(w, ss, first, end, false);
+    while (const ScoredMove* s = picker.next()) {
+        const Move m = s->move;
+        if (!checked) {
+            // 4. Delta pruning, then captures that lose material.
+            const int reach = static_eval + piece_value[move_captured(m)] + QS_DELTA_MARGIN;
+            if (!move_promotion(m) && reach <= alpha) {
+                best_score = std::max(best_score, reach);
+                continue;
+            }
+            if (!see_ge(m, 0))
+                continue;
+        }
+        prefetch(key_after(m));
+        make_move(ply, m);
+        ++w.nodes;
+        enter_move(w, ss, m);
+        const int value = -qsearch<PV>(w, -beta, -alpha, ply + 1);
+        unmake_move(ply, m);
+        if (w.stop)
+            return 0;
+        if (value > best_score) {
+            best_score = value;
+            if (value > alpha) {
+                best_move = m;
+                if (PV)
+                    update_pv(w, ply, m);
+                if (value >= beta)
+                    break;
+                alpha = value;
+            }
+        }
+    }
+    store(ply, best_move, best_score, static_eval, 0,
+          best_score >= beta ? BOUND_LOWER : BOUND_UPPER);
+    return best_score;
+}
+
+// ---- Alpha-beta ---------------------------------------------------------------------------
+
+template <bool PV> int search(Worker& w, int alpha, int beta, int depth, int ply, bool cut_node) {
+    if (depth <= 0)
+        return qsearch<PV>(w, alpha, beta, ply);
+    StackEntry* const ss = &w.stack[ply + STACK_GUARD];
+    if (PV)
+        w.pv_length[ply] = ply;
+    if (should_stop(w))
+        return 0;
+    if (PV && ply > w.seldepth)
+        w.seldepth = ply;
+    w.keys[ply] = hash_key;
+
+    // 1. Draws, and the end of the line's arrays.
+    const bool checked = in_check();
+    if (is_draw(w, ply, ss))
+        return 0;
+    if (ply >= MAX_PLY - 1)
+        return checked ? 0 : evaluate();
+
+    // 2. Mate-distance pruning: no line from here beats a mate nearer the root.
+    alpha = std::max(alpha, ply - MATE);
+    beta  = std::min(beta, MATE - ply - 1);
+    if (alpha >= beta)
+        return alpha;
+
+    // 3. Table: a deep enough bound settles a node off the principal variation.
+    TTHit      hit{};
+    const bool tt_hit  = probe(ply, hit);
+    const Move tt_move = tt_hit ? hit.move16 : 0;
+    if (!PV && tt_hit && hit.depth >= depth && fifty[ply] < FIFTY_TRUST &&
+        (hit.bound & (hit.score >= beta ? BOUND_LOWER : BOUND_UPPER)))
+        return hit.score;
+
+    // 4. Static evaluation; a table bound on the side it points to improves it.
+    int eval;
+    if (checked) {
+        ss->static_eval = eval = NO_EVAL;
+    } else {
+        ss->static_eval = tt_hit && hit.eval != NO_EVAL ? hit.eval : evaluate();
+        eval            = ss->static_eval;
+        if (tt_hit && (hit.bound & (hit.score > eval ? BOUND_LOWER : BOUND_UPPER)))
+            eval = hit.score;
+    }
+    // Better than two plies ago (or four, when that ply was in check).
+    const bool improving =
+        !checked && (ss[-2].static_eval != NO_EVAL
+                         ? ss->static_eval > ss[-2].static_eval
+                         : ss[-4].static_eval == NO_EVAL || ss->static_eval > ss[-4].static_eval);
+    ss[2].killer[0] = ss[2].killer[1] = 0;
+    // With pawns alone zugzwang is common: the pruning that assumes a move helps stays off.
+    const bool has_pieces = piece_count[side_to_move ? BLACK_PIECES : WHITE_PIECES] > 0;
+
+    // 5. Reverse futility: far enough above beta, the opponent will not get back.
+    if (!PV && !checked && depth <= RFP_DEPTH && eval - RFP_MARGIN * (depth - improving) >= beta &&
+        eval < MATE_BOUND)
+        return eval;
+
+    // 6. Null move: if passing still holds beta, a real move will.
+    if (!PV && !checked && ss[-1].move && depth >= NULL_MIN_DEPTH && eval >= beta &&
+        ss->static_eval >= beta && has_pieces && beta > -MATE_BOUND && ply >= w.null_verify_ply) {
+        const int r = NULL_BASE_R + depth / NULL_DEPTH_DIVISOR +
+                      std::min((eval - beta) / NULL_EVAL_DIVISOR, 3);
+        ss->move              = 0;
+        ss->followers         = &w.continuation[0][0];
+        ss[1].plies_from_null = 0;
+        prefetch(hash_key ^ side_key ^ castle_ep_key[ep_square[ply]]);
+        make_null_move(ply);
+        ++w.nodes;
+        int value = -search<false>(w, -beta, -beta + 1, depth - r, ply + 1, !cut_node);
+        unmake_null_move(ply);
+        if (w.stop)
+            return 0;
+        if (value >= beta) {
+            // A mate found after passing proves nothing about the real moves.
+            if (value > MATE_BOUND)
+                value = beta;
+            if (w.null_verify_ply || depth < NULL_VERIFY_DEPTH)
+                return value;
+            w.null_verify_ply  = ply + 3 * (depth - r) / 4;
+            const int verified = search<false>(w, beta - 1, beta, depth - r, ply, false);
+            w.null_verify_ply  = 0;
+            if (w.stop)
+                return 0;
+            if (verified >= beta)
+                return value;
+        }
+    }
+
+    // 7. Internal iterative reduction: no table move, so no earlier search found anything
+    // here; a shallower search is cheaper and stores a move for the next iteration.
+    if (depth >= IIR_DEPTH && !tt_move && (PV || cut_node))
+        --depth;
+
+    // 8. The moves.
+    ScoredMove* const first = w.lists[ply];
+    ScoredMove* const end =
+        checked ? gen_evasions(first, ply) : gen_quiet(ply, gen_captures(first, ply));
+    if (end == first)
+        return checked ? ply - MATE : 0;
+    const Move previous = ss[-1].move;
+    const Move counter =
+        previous ? w.counter_move[move_moving(previous)][move_to(previous)] : Move(0);
+    score_moves(w, ss, first, end, tt_move, counter);
+
+    Move   best_move   = 0;
+    int    best_score  = -INFINITE;
+    int    move_count  = 0;
+    bool   skip_quiets = false;
+    Move   quiets[TRIED_QUIETS], captures[TRIED_CAPTURES];
+    int    quiet_count = 0, capture_count = 0;
+    Picker picker(w, ss, first, end, true);
+    while (const ScoredMove* s = picker.next()) {
+        const Move m     = s->move;
+        const bool quiet = move_is_quiet(m);
+        if (quiet && skip_quiets)
+            continue;
+        ++move_count;
+        const int r_base = reduction(depth, move_count, improving);
+
+        // 9. Pruning at shallow depth, once some move has saved the node from being mated.
+        if (best_score > -MATE_BOUND && has_pieces) {
+            if (move_count >= (LMP_BASE + depth * depth) / (2 - improving))
+                skip_quiets = true;
+            const int lmr_depth = std::max(depth - 1 - r_base / 1024, 0);
+            if (quiet) {
+                if (skip_quiets)
+                    continue;
+                if (lmr_depth < HISTORY_PRUNE_DEPTH &&
+                    continuation_score(ss, m) < -HISTORY_PRUNE_MARGIN * depth)
+                    continue;
+                if (!checked && lmr_depth < FUTILITY_DEPTH &&
+                    ss->static_eval + FUTILITY_BASE + FUTILITY_PER_DEPTH * lmr_depth <= alpha &&
+                    !gives_check(m))
+                    continue;
+                if (!see_ge(m, -SEE_QUIET_MARGIN * lmr_depth * lmr_depth))
+                    continue;
+            } else if (!see_ge(m, -SEE_CAPTURE_MARGIN * depth)) {
+                continue;
+            }
+        }
+
+        prefetch(key_after(m));
+        make_move(ply, m);
+        ++w.nodes;
+        enter_move(w, ss, m);
+        // 10. Check extension, within a bound on how far a line of checks may grow.
+        const bool gives     = in_check();
+        const int  new_depth = depth - 1 + (gives && ply < 2 * w.root_depth);
+        if (PV)
+            w.pv_length[ply + 1] = ply + 1;
+
+        // 11. Late-move reductions: a late move is searched shallower with a null window,
+        // and again at full depth only if it beats alpha.
+        int value = -INFINITE;
+        if (depth >= 2 && move_count > 1 + PV && (quiet || s->score < 0)) {
+            int r = r_base;
+            r += (!PV + cut_node) * 1024;
+            if (m == ss->killer[0] || m == ss->killer[1] || m == counter)
+                r -= 1024;
+            if (gives)
+                r -= 1024;
+            if (quiet)
+                r -= quiet_score(w, ss, m) * 1024 / LMR_HISTORY_UNIT;
+            const int reduced = std::clamp(new_depth - r / 1024, 1, std::max(new_depth, 1));
+            value             = -search<false>(w, -alpha - 1, -alpha, reduced, ply + 1, true);
+            if (value > alpha && reduced < new_depth)
+                value = -search<false>(w, -alpha - 1, -alpha, new_depth, ply + 1, !cut_node);
+        } else if (!PV || move_count > 1) {
+            value = -search<false>(w, -alpha - 1, -alpha, new_depth, ply + 1, !cut_node);
+        }
+        // 12. Principal variation: the first move, and any that lands inside the window,
+        // with the full window.
+        if (PV && (move_count == 1 || (value > alpha && value < beta)))
+            value = -search<true>(w, -beta, -alpha, new_depth, ply + 1, false);
+        unmake_move(ply, m);
+        if (w.stop)
+            return 0;
+
+        if (value > best_score) {
+            best_score = value;
+            if (value > alpha) {
+                best_move = m;
+                if (PV)
+                    update_pv(w, ply, m);
+                if (value >= beta)
+                    break;
+                alpha = value;
+            }
+        }
+        if (m != best_move) {
+            if (quiet && quiet_count < TRIED_QUIETS)
+                quiets[quiet_count++] = m;
+            else if (!quiet && capture_count < TRIED_CAPTURES)
+                captures[capture_count++] = m;
+        }
+    }
+
+    // 13. The histories learn from a cutoff; the table keeps the result.
+    if (best_score >= beta)
+        update_cutoff_stats(w, ss, best_move, depth, quiets, quiet_count, captures, capture_count);
+    store(ply, best_move, best_score, ss->static_eval, depth,
+          best_score >= beta ? BOUND_LOWER
+          : PV && best_move  ? BOUND_EXACT
+                             : BOUND_UPPER);
+    return best_score;
+}
+
+// ---- Root ---------------------------------------------------------------------------------
+
+// One iteration over the root moves in their order; a new best move goes to the front, so
+// root[0] is the move to play even when the iteration is cut short.
+int search_root(Worker& w, int alpha, int beta, int depth, int& best_changes) {
+    StackEntry* const ss         = &w.stack[STACK_GUARD];
+    int               best_score = -INFINITE;
+    w.pv_length[0]               = 0;
+    for (int i = 0; i < w.root_count; ++i) {
+        const Move         m      = w.root[i].move;
+        const std::int64_t before = w.nodes;
+        make_move(0, m);
+        ++w.nodes;
+        enter_move(w, ss, m);
+        const bool gives     = in_check();
+        const int  new_depth = depth - 1 + gives;
+        w.pv_length[1]       = 1;
+        int value;
+        if (i == 0) {
+            value = -search<true>(w, -beta, -alpha, new_depth, 1, false);
+        } else {
+            int reduced = new_depth;
+            if (depth >= 3 && i >= 3 && move_is_quiet(m) && !gives)
+                reduced = std::max(new_depth - reduction(depth, i + 1, true) / 1024, 1);
+            value = -search<false>(w, -alpha - 1, -alpha, reduced, 1, true);
+            if (value > alpha && reduced < new_depth)
+                value = -search<false>(w, -alpha - 1, -alpha, new_depth, 1, false);
+            if (value > alpha) {
+                w.pv_length[1] = 1;
+                value          = -search<true>(w, -beta, -alpha, new_depth, 1, false);
+            }
+        }
+        unmake_move(0, m);
+        w.root[i].tree_nodes = w.nodes - before;
+        if (w.stop)
+            return best_score;
+
+        best_score = std::max(best_score, value);
+        if (value <= alpha) {
+            w.root[i].score = -INFINITE;
+            continue;
+        }
+        w.root[i].score = value;
+        if (i > 0) {
+            ++best_changes;
+            std::rotate(w.root, w.root + i, w.root + i + 1);
+        }
+        update_pv(w, 0, m);
+        if (value >= beta)
+            return value;
+        alpha = value;
+    }
+    return best_score;
+}
+
+std::int64_t elapsed(std::int64_t since) {
+    return current_tick() - since;
+}
+
+void send_report(Worker& w, std::int64_t think_start, int depth, int score, int bound,
+                 const Move* pv, int pv_length) {
+    if (!w.hooks->report)
+        return;
+    Report r;
+    r.depth     = depth;
+    r.seldepth  = std::max(w.seldepth, depth);
+    r.score     = score;
+    r.bound     = bound;
+    r.nodes     = w.nodes;
+    r.ms        = elapsed(think_start);
+    r.hashfull  = hashfull();
+    r.pv        = pv;
+    r.pv_length = pv_length;
+    w.hooks->report(r, w.hooks->context);
+}
+
+// The legal move whose text fields the table holds for the current position at `ply`, or 0.
+Move move_from_table(Worker& w, int ply) {
+    TTHit hit{};
+    if (!probe(ply, hit) || !hit.move16)
+        return 0;
+    ScoredMove* const first = w.lists[ply];
+    ScoredMove* const end   = gen_legal(first, ply);
+    for (const ScoredMove* s = first; s != end; ++s)
+        if (move_text_fields(s->move) == hit.move16)
+            return s->move;
+    return 0;
+}
+
+// Lengthens a variation that the tree cut short of `depth` moves (where a shallower search
+// settled a node, or quiescence stood pat) with the table's moves: legal ones only, and no
+// further once a position of the line comes again. Returns the new length.
+int complete_pv(Worker& w, Move* line, int length, int depth) {
+    HashKey seen[MAX_PLY + 1];
+    int     ply = 0;
+    for (; ply < length; ++ply) {
+        seen[ply] = hash_key;
+        make_move(ply, line[ply]);
+    }
+    for (; ply < depth && ply < MAX_PLY - 1; ++ply) {
+        bool repeated = false;
+        for (int i = 0; i < ply; ++i)
+            repeated = repeated || seen[i] == hash_key;
+        const Move m = repeated ? Move(0) : move_from_table(w, ply);
+        if (!m)
+            break;
+        seen[ply] = hash_key;
+        line[ply] = m;
+        make_move(ply, m);
+    }
+    const int total = ply;
+    while (ply-- > 0)
+        unmake_move(ply, line[ply]);
+    return total;
+}
+
+// The reply the table holds after `best`, if it is a legal move there.
+Move reply_from_table(Worker& w, Move best) {
+    make_move(0, best);
+    const Move reply = move_from_table(w, 1);
+    unmake_move(0, best);
+    return reply;
+}
+
+} // namespace
+
+void clear_worker(Worker& w) {
+    std::memset(static_cast<void*>(&w), 0, sizeof w);
+}
+
+Result run_search(Worker& w, const Limits& limits, const Hooks& hooks) {
+    const std::int64_t think_start = current_tick();
+    w.nodes                        = 0;
+    w.seldepth                     = 0;
+    w.root_depth                   = 0;
+    w.stop                         = false;
+    w.polls_until_check            = POLL_INTERVAL;
+    w.node_limit                   = limits.nodes > 0 ? limits.nodes : 0;
+    w.clock_start                  = think_start;
+    w.pondering                    = limits.ponder;
+    w.time                         = plan_time(limits);
+    w.hooks                        = &hooks;
+    w.null_verify_ply              = 0;
+    for (StackEntry& e : w.stack) {
+        e.move            = 0;
+        e.followers       = &w.continuation[0][0];
+        e.static_eval     = NO_EVAL;
+        e.plies_from_null = 0;
+    }
+    // Nothing was passed before the root: the game's positions all count for repetitions.
+    w.stack[STACK_GUARD].plies_from_null = MAX_MOVES * 4;
+    w.keys[0]                            = hash_key;
+    w.root_count                         = root_move_count;
+    for (int i = 0; i < root_move_count; ++i)
+        w.root[i] = {root_moves[i].move, -INFINITE, 0};
+    new_search();
+
+    Result result{};
+    if (w.root_count == 0)
+        return result;
+    result.best = w.root[0].move;
+
+    Move      best_pv[MAX_PLY + 1];
+    int       best_pv_length = 0;
+    int       score = 0, previous_score = 0, stable = 0;
+    double    changes   = 0;
+    Move      last_best = 0;
+    const int max_depth = limits.depth > 0 ? std::min(limits.depth, MAX_PLY - 1) : MAX_PLY - 1;
+    for (int depth = 1; depth <= max_depth; ++depth) {
+        w.root_depth     = depth;
+        w.seldepth       = 0;
+        int best_changes = 0;
+        int delta        = ASPIRATION_DELTA;
+        int alpha        = -INFINITE;
+        int beta         = INFINITE;
+        if (depth >= ASPIRATION_DEPTH) {
+            alpha = std::max(score - delta, -INFINITE);
+            beta  = std::min(score + delta, int(INFINITE));
+        }
+        int value;
+        // Aspiration: a narrow window around the last score, widened on the side that failed.
+        for (;;) {
+            value = search_root(w, alpha, beta, depth, best_changes);
+            if (w.stop)
+                break;
+            int bound;
+            if (value <= alpha) {
+                beta  = (alpha + beta) / 2;
+                alpha = std::max(value - delta, -INFINITE);
+                bound = SCORE_UPPER;
+            } else if (value >= beta) {
+                beta  = std::min(value + delta, int(INFINITE));
+                bound = SCORE_LOWER;
+            } else {
+                break;
+            }
+            if (elapsed(think_start) >= REPORT_BOUND_MS)
+                send_report(w, think_start, depth, value, bound, w.pv[0],
+                            std::max(w.pv_length[0], 1));
+            delta += delta / 2;
+        }
+        if (w.stop)
+            break;
+
+        // The moves that were not best keep the order of the effort they took (an insertion
+        // sort: stable, and it takes no memory).
+        for (int i = 2; i < w.root_count; ++i) {
+            const RootMove m = w.root[i];
+            int            k = i;
+            for (; k > 1 && w.root[k - 1].tree_nodes < m.tree_nodes; --k)
+                w.root[k] = w.root[k - 1];
+            w.root[k] = m;
+        }
+        score          = value;
+        result.best    = w.root[0].move;
+        result.score   = value;
+        result.depth   = depth;
+        best_pv_length = w.pv_length[0];
+        std::memcpy(best_pv, w.pv[0], sizeof(Move) * best_pv_length);
+        best_pv_length = complete_pv(w, best_pv, best_pv_length, depth);
+        send_report(w, think_start, depth, value, SCORE_EXACT, best_pv, best_pv_length);
+
+        // Time: stop early once the best move has settled, later while it keeps changing or
+        // the score falls.
+        changes               = changes / 2 + best_changes;
+        stable                = result.best == last_best ? stable + 1 : 0;
+        last_best             = result.best;
+        const bool open_ended = limits.infinite || w.pondering;
+        if (w.time.timed && !w.pondering) {
+            const double scale =
+                w.time.fixed ? 1.0 : soft_scale(stable, changes, previous_score - score);
+            if (elapsed(w.clock_start) >= std::int64_t(w.time.soft * scale))
+                break;
+        }
+        // A forced move needs no more than a reply to ponder on.
+        if (w.time.timed && !w.pondering && w.root_count == 1)
+            break;
+        // A mate within the depth searched cannot be bettered by searching deeper.
+        if (!open_ended && score > MATE_BOUND && MATE - score <= depth)
+            break;
+        previous_score = score;
+    }
+
+    // An iteration cut short may have found a better move; it stands first among the root
+    // moves, with its line in the root's variation.
+    result.best  = w.root[0].move;
+    result.nodes = w.nodes;
+    if (w.pv_length[0] > 0 && w.pv[0][0] == result.best) {
+        best_pv_length = w.pv_length[0];
+        std::memcpy(best_pv, w.pv[0], sizeof(Move) * best_pv_length);
+    }
+    if (best_pv_length >= 2 && best_pv[0] == result.best)
+        result.ponder = best_pv[1];
+    else
+        result.ponder = reply_from_table(w, result.best);
+    return result;
+}
+
+} // namespace varox2

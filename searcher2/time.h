@@ -1,0 +1,27 @@
+// varox 2's time allocation: a go's limits become a soft and a hard limit for one move.
+#pragma once
+#include <cstdint>
+#include "searcher2/limits.h"
+
+namespace varox2 {
+
+// Milliseconds from the start of the search. No new iteration starts past soft (scaled by
+// how settled the search is); the search stops at hard, whatever it is doing.
+struct TimeLimits {
+    bool         timed = false; // false: only depth, nodes or the poll end the search
+    std::int64_t soft  = 0;
+    std::int64_t hard  = 0;
+    bool         fixed = false; // movetime: the time is spent whatever the search finds
+};
+
+// The time kept back from every clock for the interface and the pipes.
+inline constexpr std::int64_t MOVE_OVERHEAD_MS = 40;
+
+TimeLimits plan_time(const Limits& limits);
+
+// The factor on soft for the next iteration: below 1 when the best move has stood for
+// `stable` iterations, above 1 after `changes` (decayed count of) best-move changes or a
+// score `drop` in centipawns.
+double soft_scale(int stable, double changes, int drop);
+
+} // namespace varox2

@@ -1,0 +1,198 @@
+// varox 2's transposition table: buckets of four entries on one cache line, each entry
+// checked against the whole key.
+#include "searcher2/tt.h"
+#include <sys/mman.h>
+#include <cstring>
+#include "core/position.h"
+
+namespace varox2 {
+
+namespace {
+
+// An entry keeps key ^ data in place of the key: a reader that meets half of one write and
+// half of another finds a key that matches nothing, so a torn entry reads as a miss.
+struct Entry {
+    std::uint64_t check; // hash_key ^ data
+    std::uint64_t data;  // move 0-15, score 16-31, eval 32-47, depth 48-55, bound 56-57,
+                         // generation 58-63
+};
+constexpr int BUCKET_ENTRIES = 4;
+struct alignas(64) Bucket {
+    Entry entry[BUCKET_ENTRIES];
+};
+static_assert(sizeof(Bucket) == 64);
+
+constexpr int           GENERATION_SHIFT = 58;
+constexpr std::uint64_t GENERATIONS      = 64;
+// Search depths from DEPTH_OFFSET below 0 up fit the 8-bit field; quiescence stores 0.
+constexpr int DEPTH_OFFSET = 1;
+// A stored result counts for less by this many plies for every search it is older.
+constexpr int AGE_WEIGHT = 8;
+// Huge pages cover the table with far fewer address-translation entries.
+constexpr std::size_t HUGE_PAGE = std::size_t(2) << 20;
+
+Bucket*       table        = nullptr;
+std::uint64_t bucket_count = 0;
+std::size_t   mapped_bytes = 0;
+std::uint64_t generation   = 0;
+
+std::uint64_t pack(Move move16, int score, int eval, int depth, int bound) {
+    return std::uint64_t(move16 & 0xFFFF) | std::uint64_t(std::uint16_t(score)) << 16 |
+           std::uint64_t(std::uint16_t(eval)) << 32 |
+           std::uint64_t((depth + DEPTH_OFFSET) & 0xFF) << 48 | std::uint64_t(bound) << 56 |
+           generation << GENERATION_SHIFT;
+}
+int stored_depth(std::uint64_t data) {
+    return int(data >> 48 & 0xFF) - DEPTH_OFFSET;
+}
+int stored_bound(std::uint64_t data) {
+    return int(data >> 56 & 3);
+}
+std::uint64_t age(std::uint64_t data) {
+    return (generation - (data >> GENERATION_SHIFT)) & (GENERATIONS - 1);
+}
+
+// The bucket of a key: the key's high bits scaled to the bucket count, so that any count
+// works and the low bits stay free for the entry check.
+Bucket& bucket_of(HashKey key) {
+    return table[(unsigned __int128)key * bucket_count >> 64];
+}
+
+// Maps `bytes` of fresh memory starting on a huge-page boundary, so that the system can back
+// it with huge pages from the first byte; nullptr if it has none.
+Bucket* map_aligned(std::size_t bytes) {
+    void* const raw = mmap(nullptr, bytes + HUGE_PAGE, PROT_READ | PROT_WRITE,
+                           MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        return nullptr;
+    const std::uintptr_t start = std::uintptr_t(raw);
+    const std::uintptr_t first = (start + HUGE_PAGE - 1) & ~std::uintptr_t(HUGE_PAGE - 1);
+    if (first > start)
+        munmap(raw, first - start);
+    if (const std::size_t tail = start + HUGE_PAGE - first)
+        munmap(reinterpret_cast<void*>(first + bytes), tail);
+    // Only advice: without huge pages the table works the same on ordinary ones.
+    madvise(reinterpret_cast<void*>(first), bytes, MADV_HUGEPAGE);
+    return reinterpret_cast<Bucket*>(first);
+}
+
+} // namespace
+
+int resize(int megabytes) {
+    if (table)
+        munmap(table, mapped_bytes);
+    table        = nullptr;
+    bucket_count = 0;
+    if (megabytes < 1)
+        megabytes = 1;
+    for (; megabytes >= 1; megabytes /= 2) {
+        const std::size_t bytes = std::size_t(megabytes) << 20;
+        if (Bucket* const memory = map_aligned(bytes)) {
+            table        = memory;
+            mapped_bytes = bytes;
+            bucket_count = bytes / sizeof(Bucket);
+            break;
+        }
+    }
+    if (!table)
+        return 0;
+    // Writing every page now takes them from the system here, not during a search.
+    clear();
+    return megabytes;
+}
+
+void clear() {
+    if (table)
+        std::memset(static_cast<void*>(table), 0, bucket_count * sizeof(Bucket));
+    generation = 0;
+}
+
+void new_search() {
+    generation = (generation + 1) & (GENERATIONS - 1);
+}
+
+void prefetch(HashKey key) {
+    __builtin_prefetch(&bucket_of(key));
+}
+
+bool probe(int ply, TTHit& hit) {
+    Bucket& b = bucket_of(hash_key);
+    for (Entry& e : b.entry) {
+        const std::uint64_t data = e.data;
+        if ((e.check ^ data) != hash_key || stored_bound(data) == BOUND_NONE)
+            continue;
+        // Found: it belongs to this search from now on (written only when it did not yet,
+        // to keep the line clean in the cache).
+        if (age(data)) {
+            const std::uint64_t fresh =
+                (data & ~(~std::uint64_t(0) << GENERATION_SHIFT)) | generation << GENERATION_SHIFT;
+            e.data  = fresh;
+            e.check = hash_key ^ fresh;
+        }
+
+        int score = std::int16_t(data >> 16);
+        if (score > MATE_BOUND)
+            score -= ply;
+        else if (score < -MATE_BOUND)
+            score += ply;
+        hit.move16 = Move(data & 0xFFFF);
+        hit.score  = score;
+        hit.eval   = std::int16_t(data >> 32);
+        hit.depth  = stored_depth(data);
+        hit.bound  = stored_bound(data);
+        return true;
+    }
+    return false;
+}
+
+void store(int ply, Move move, int score, int eval, int depth, int bound) {
+    // Mates are kept as distances from this node, so that another path finds them right.
+    if (score > MATE_BOUND)
+        score += ply;
+    else if (score < -MATE_BOUND)
+        score -= ply;
+
+    Bucket& b      = bucket_of(hash_key);
+    Entry*  target = nullptr;
+    for (Entry& e : b.entry)
+        if ((e.check ^ e.data) == hash_key && stored_bound(e.data) != BOUND_NONE) {
+            target = &e;
+            break;
+        }
+    if (target) {
+        const std::uint64_t old = target->data;
+        // A deeper result of the same position stays, unless this one is exact.
+        if (bound != BOUND_EXACT && depth + 4 <= stored_depth(old) && age(old) == 0)
+            return;
+        if (!move)
+            move = Move(old & 0xFFFF);
+    } else {
+        // Replace the entry worth least: shallow, or left over from earlier searches.
+        target    = &b.entry[0];
+        int worst = stored_depth(target->data) - AGE_WEIGHT * int(age(target->data));
+        for (Entry& e : b.entry) {
+            const int worth = stored_bound(e.data) == BOUND_NONE
+                                  ? -1000
+                                  : stored_depth(e.data) - AGE_WEIGHT * int(age(e.data));
+            if (worth < worst) {
+                worst  = worth;
+                target = &e;
+            }
+        }
+    }
+    const std::uint64_t data = pack(move_text_fields(move), score, eval, depth, bound);
+    target->data             = data;
+    target->check            = hash_key ^ data;
+}
+
+int hashfull() {
+    int                 used   = 0;
+    constexpr int       SAMPLE = 1000 / BUCKET_ENTRIES;
+    const std::uint64_t n      = bucket_count < SAMPLE ? bucket_count : SAMPLE;
+    for (std::uint64_t i = 0; i < n; ++i)
+        for (const Entry& e : table[i].entry)
+            used += stored_bound(e.data) != BOUND_NONE && age(e.data) == 0;
+    return n ? int(used * 1000 / (n * BUCKET_ENTRIES)) : 0;
+}
+
+} // namespace varox2

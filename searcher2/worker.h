@@ -1,0 +1,69 @@
+// A search thread's own state: counters, limits, the line's stack, move lists, principal
+// variations and the histories that order its moves. Written only by the thread's search
+// (searcher2/search.cpp) and by the engine (searcher2/engine.cpp), which owns the threads.
+// There is one thread for now, searching on the one Position of core/; more threads will
+// need boards of their own, and then each keeps its Worker as it is.
+#pragma once
+#include <cstdint>
+#include "core/types.h"
+#include "searcher2/limits.h"
+#include "searcher2/time.h"
+
+namespace varox2 {
+
+// History counters stay within +-HISTORY_LIMIT: every update moves a counter a fraction of
+// the way to the limit (gravity), so old results fade as new ones come in.
+inline constexpr int HISTORY_LIMIT = 16384;
+using History                      = std::int16_t;
+// [moving PieceCode][to-square] -> counter: the continuation history that follows one move.
+using PieceToHistory = History[16][64];
+
+// What one ply of the current line knows; the stack has STACK_GUARD entries before ply 0 so
+// that looking two or four plies back needs no test.
+struct StackEntry {
+    Move            move;        // made from this ply; 0 for a null move or none yet
+    PieceToHistory* followers;   // continuation history of that move
+    int             static_eval; // NO_EVAL in check
+    Move            killer[2];
+    int             plies_from_null; // since the last null move in the line
+};
+inline constexpr int STACK_GUARD = 4;
+
+struct RootMove {
+    Move         move;
+    int          score;      // of the last iteration that searched it exactly, else -INFINITE
+    std::int64_t tree_nodes; // spent on it in the last iteration: the order of the others
+};
+
+struct Worker {
+    // Counters and limits of the current search.
+    std::int64_t nodes;
+    int          seldepth;
+    int          root_depth;
+    bool         stop;
+    int          polls_until_check; // node entries until the next look at clock and poll
+    std::int64_t node_limit;        // 0: none
+    std::int64_t clock_start;       // tick at which the clock started: go, or the ponder hit
+    bool         pondering;
+    TimeLimits   time;
+    const Hooks* hooks;
+    int          null_verify_ply; // no null move for the side of a verification below it
+
+    // The line.
+    StackEntry stack[MAX_PLY + STACK_GUARD + 1];
+    HashKey    keys[MAX_PLY + 1]; // [ply] -> hash_key at that ply, [0] the game position
+    ScoredMove lists[MAX_PLY + 1][MAX_MOVES];
+    Move       pv[MAX_PLY + 1][MAX_PLY + 1]; // [ply] -> the variation from that ply
+    int        pv_length[MAX_PLY + 1];       // [ply] -> ply index one past its variation
+
+    RootMove root[MAX_MOVES];
+    int      root_count;
+
+    // Move ordering.
+    History        main_history[2][SQUARE_PAIRS]; // [side >> 3][move_squares]
+    History        capture_history[16][64][8];    // [moving][to][captured type]
+    Move           counter_move[16][64];          // [moving][to] of the move before
+    PieceToHistory continuation[16][64];          // [moving][to] of the move before
+};
+
+} // namespace varox2

@@ -1,0 +1,294 @@
+// varox 2's engine: mates and tactics found, forced moves, the limits and hooks, the
+// principal variation, determinism, and the exchange, check and time helpers.
+#include <gtest/gtest.h>
+#include <cstring>
+#include <vector>
+#include "front/setup.h"
+#include "searcher2/engine.h"
+#include "searcher2/see.h"
+#include "searcher2/time.h"
+#include "tests/helpers.h"
+
+namespace {
+
+// What the hooks of a search saw; with stop_after, the poll stops the search.
+struct Gathered {
+    std::vector<varox2::Report>    reports;
+    std::vector<std::vector<Move>> lines;
+    int                            polls      = 0;
+    int                            stop_after = 0; // polls; 0: never stop
+};
+
+bool count_poll(void* context) {
+    Gathered& g = *static_cast<Gathered*>(context);
+    ++g.polls;
+    return g.stop_after && g.polls >= g.stop_after;
+}
+
+void gather(const varox2::Report& r, void* context) {
+    Gathered& g = *static_cast<Gathered*>(context);
+    g.reports.push_back(r);
+    g.lines.emplace_back(r.pv, r.pv + r.pv_length);
+}
+
+// A search of `fen` from a fresh engine state, with hooks that fill `g` when given.
+varox2::Result search2(const char* fen, varox2::Limits limits, Gathered* g = nullptr) {
+    varox2::init();
+    EXPECT_TRUE(set_position(fen)) << fen;
+    varox2::new_game();
+    varox2::Hooks hooks;
+    if (g) {
+        hooks.poll    = count_poll;
+        hooks.report  = gather;
+        hooks.context = g;
+    }
+    return varox2::think(limits, hooks);
+}
+
+varox2::Result search2(const char* fen, int depth, Gathered* g = nullptr) {
+    varox2::Limits limits;
+    limits.depth = depth;
+    return search2(fen, limits, g);
+}
+
+// Whether the moves are legal one after the other from the game position (which they leave
+// as it was).
+bool line_is_legal(const std::vector<Move>& line) {
+    int  ply   = 0;
+    bool legal = true;
+    for (; ply < int(line.size()); ++ply) {
+        ScoredMove        list[MAX_MOVES];
+        const ScoredMove* end   = gen_legal(list, ply);
+        bool              found = false;
+        for (const ScoredMove* s = list; s != end; ++s)
+            found = found || s->move == line[ply];
+        if (!found) {
+            legal = false;
+            break;
+        }
+        make_move(ply, line[ply]);
+    }
+    while (ply-- > 0)
+        unmake_move(ply, line[ply]);
+    return legal;
+}
+
+const char* const MIDDLE_GAME =
+    "r1bq1rk1/pp2bppp/2n1pn2/2pp4/3P4/2PBPN2/PP1N1PPP/R1BQ1RK1 w - - 0 8";
+
+} // namespace
+
+TEST(Search2, FindsForcedMates) {
+    struct Case {
+        const char* fen;
+        int         depth;
+        const char* best;
+        int         plies; // to mate
+    } cases[] = {
+        {"r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 1", 8, "d5f6", 3},
+        {"r1b1kb1r/pppp1ppp/5q2/4n3/3KP3/2N3PN/PPP4P/R1BQ1B1R b kq - 0 1", 10, "f8c5", 5},
+        // A queen given up on g6 for a mate by the knight or on h7.
+        {"2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4BK1 w - - 0 1", 14, "g3g6", 3},
+        {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", 4, "d1d8", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        const varox2::Result r = search2(c.fen, c.depth);
+        EXPECT_STREQ(move_to_text(r.best), c.best);
+        EXPECT_EQ(r.score, MATE - c.plies);
+    }
+}
+
+TEST(Search2, WinsTheTacticalPoint) {
+    struct Case {
+        const char* fen;
+        const char* best;
+        int         at_least; // centipawns
+    } cases[] = {
+        // The rook to g3 pins the queen to the king against the pawn f4.
+        {"5rk1/1ppb3p/p1pb4/6q1/3P1p1r/2P1R2P/PP1BQ1P1/5RKN w - - 0 1", "e3g3", 200},
+        // The rook takes f7 and the knight forks.
+        {"r4q1k/p2bR1rp/2p2Q1N/5p2/5p2/2P5/PP3PPP/R5K1 w - - 0 1", "e7f7", 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        const varox2::Result r = search2(c.fen, 10);
+        EXPECT_STREQ(move_to_text(r.best), c.best);
+        EXPECT_GE(r.score, c.at_least);
+    }
+}
+
+TEST(Search2, PlaysTheOnlyLegalMove) {
+    // In check from the queen, the king's one way out is to take it.
+    const varox2::Result r = search2("k7/8/8/8/8/8/1q6/K7 w - - 0 1", 6);
+    EXPECT_STREQ(move_to_text(r.best), "a1b2");
+    EXPECT_EQ(r.ponder, 0u); // bare kings: the game is over after it
+    EXPECT_EQ(r.score, 0);
+}
+
+// Each completed iteration is reported once, deeper each time, with a legal variation that
+// runs to about its depth (a node without a table move is searched a ply shallower); the
+// result is the last report's first move and reply.
+TEST(Search2, ReportsEveryIterationWithAFullLegalLine) {
+    Gathered             g;
+    const int            depth = 10;
+    const varox2::Result r     = search2(MIDDLE_GAME, depth, &g);
+    ASSERT_EQ(int(g.reports.size()), depth);
+    for (int i = 0; i < depth; ++i) {
+        SCOPED_TRACE(i);
+        const varox2::Report& report = g.reports[i];
+        EXPECT_EQ(report.depth, i + 1);
+        EXPECT_EQ(report.bound, varox2::SCORE_EXACT);
+        EXPECT_GE(report.seldepth, report.depth);
+        EXPECT_GE(int(g.lines[i].size()), report.depth - 2);
+        EXPECT_TRUE(line_is_legal(g.lines[i]));
+    }
+    EXPECT_EQ(r.depth, depth);
+    EXPECT_EQ(r.best, g.lines.back()[0]);
+    EXPECT_EQ(r.ponder, g.lines.back()[1]);
+    EXPECT_EQ(r.score, g.reports.back().score);
+    EXPECT_EQ(r.nodes, g.reports.back().nodes);
+}
+
+TEST(Search2, StopsAtItsLimitsAndAtThePoll) {
+    // A node limit stops the search within the iteration, on a legal move.
+    varox2::Limits limits;
+    limits.nodes                  = 20000;
+    const varox2::Result by_nodes = search2(MIDDLE_GAME, limits);
+    EXPECT_EQ(by_nodes.nodes, limits.nodes);
+    EXPECT_TRUE(line_is_legal({by_nodes.best}));
+
+    // With no limit at all the poll ends it, once asked; it is asked every 1024 nodes.
+    Gathered g;
+    g.stop_after                 = 3;
+    const varox2::Result by_poll = search2(MIDDLE_GAME, varox2::Limits{}, &g);
+    EXPECT_EQ(g.polls, 3);
+    EXPECT_LE(by_poll.nodes, 3 * 1024);
+    EXPECT_TRUE(line_is_legal({by_poll.best}));
+}
+
+// After a new game the same search counts the same nodes, whatever ran before it.
+TEST(Search2, NewGameMakesSearchesRepeatExactly) {
+    const char* fens[] = {MIDDLE_GAME, "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"};
+    for (const char* fen : fens) {
+        SCOPED_TRACE(fen);
+        const varox2::Result first = search2(fen, 10);
+        search2("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 8);
+        const varox2::Result again = search2(fen, 10);
+        EXPECT_EQ(first.nodes, again.nodes);
+        EXPECT_EQ(first.best, again.best);
+        EXPECT_EQ(first.score, again.score);
+    }
+}
+
+// A rook up is a win, unless the next quiet move reaches the fifty-move limit.
+TEST(Search2, SeesTheFiftyMoveRule) {
+    const varox2::Result fresh = search2("8/8/8/8/8/4k3/8/4K2R w - - 0 80", 6);
+    EXPECT_GE(fresh.score, 400);
+    const varox2::Result drawn = search2("8/8/8/8/8/4k3/8/4K2R w - - 99 80", 6);
+    EXPECT_EQ(drawn.score, 0);
+}
+
+TEST(Search2Exchange, SeeCountsTheRecaptures) {
+    struct Case {
+        const char* fen;
+        const char* move;
+        int         threshold;
+        bool        wins;
+    } cases[] = {
+        // Pawn takes a knight defended by a pawn: 300 - 100.
+        {"4k3/8/2p5/3n4/4P3/8/8/4K3 w - - 0 1", "e4d5", 200, true},
+        {"4k3/8/2p5/3n4/4P3/8/8/4K3 w - - 0 1", "e4d5", 201, false},
+        // Queen takes a pawn defended by a pawn.
+        {"4k3/8/2p5/3p4/8/8/3Q4/4K3 w - - 0 1", "d2d5", 0, false},
+        // Rook takes a rook defended by a rook, with a second rook behind the first: the
+        // x-ray wins back what the first exchange loses.
+        {"3rk3/3r4/8/8/8/8/3R4/3RK3 w - - 0 1", "d2d7", 0, true},
+        {"3rk3/3r4/8/8/8/8/3R4/4K3 w - - 0 1", "d2d7", 1, false},
+        // The king may not take back on a square the other side still covers.
+        {"7k/6pp/8/8/8/8/8/Q5RK w - - 0 1", "g1g7", 100, true},
+        // A quiet move onto a square a pawn covers loses the man.
+        {"4k3/8/8/2p5/8/8/8/3QK3 w - - 0 1", "d1d4", -899, false},
+        // Castling is an exchange of nothing.
+        {"4k3/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fen << " " << c.move << " " << c.threshold);
+        ASSERT_TRUE(set_position(c.fen));
+        const Move m = legal_move(c.move, 0);
+        ASSERT_NE(m, 0u);
+        EXPECT_EQ(varox2::see_ge(m, c.threshold), c.wins);
+    }
+}
+
+TEST(Search2Exchange, GivesCheckSeesDirectAndUncoveredChecks) {
+    struct Case {
+        const char* fen;
+        const char* move;
+        bool        check;
+    } cases[] = {
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "a1a8", true},
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "a1a7", false},
+        // The bishop steps off the rook's file.
+        {"4k3/8/8/8/4B3/8/8/4RK2 w - - 0 1", "e4d5", true},
+        // A knight's check, and a pawn's.
+        {"4k3/8/8/5N2/8/8/8/4K3 w - - 0 1", "f5d6", true},
+        {"4k3/8/3P4/8/8/8/8/4K3 w - - 0 1", "d6d7", true},
+        // Taking en passant opens the rank to the king.
+        {"8/8/8/k2pP3/8/8/8/7K w - d6 0 1", "e5d6", false},
+        {"8/8/8/k2pP2R/8/8/8/7K w - d6 0 1", "e5d6", true},
+        // A promotion that checks as the new piece.
+        {"4k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7b8q", true},
+        {"4k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7b8n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fen << " " << c.move);
+        ASSERT_TRUE(set_position(c.fen));
+        const Move m = legal_move(c.move, 0);
+        ASSERT_NE(m, 0u);
+        EXPECT_EQ(varox2::gives_check(m), c.check);
+    }
+}
+
+TEST(Search2Time, LimitsFromTheClock) {
+    struct Case {
+        varox2::Limits limits;
+        bool           timed;
+        std::int64_t   soft, hard;
+    } cases[] = {
+        // 1 s + 10 ms: a 25th of what is left and most of the increment; four times that.
+        {{1000, 10, 0, 0, 0, 0, false, false}, true, 45, 180},
+        // One move to the control: up to three quarters of the time left.
+        {{1000, 0, 1, 0, 0, 0, false, false}, true, 720, 720},
+        // A fixed time keeps back a small margin.
+        {{-1, 0, 0, 1000, 0, 0, false, false}, true, 980, 980},
+        {{-1, 0, 0, 20, 0, 0, false, false}, true, 15, 15},
+        // Depth, nodes and infinite are not timed.
+        {{-1, 0, 0, 0, 8, 0, false, false}, false, 0, 0},
+        {{60000, 0, 0, 0, 0, 0, true, false}, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.limits.time << " " << c.limits.movetime);
+        const varox2::TimeLimits t = varox2::plan_time(c.limits);
+        EXPECT_EQ(t.timed, c.timed);
+        if (c.timed) {
+            EXPECT_EQ(t.soft, c.soft);
+            EXPECT_EQ(t.hard, c.hard);
+        }
+    }
+    // Whatever the clock, the hard limit leaves time for the moves to come.
+    for (std::int64_t time : {0, 1, 30, 41, 100, 1000, 60000, 3600000})
+        for (std::int64_t inc : {0, 10, 1000})
+            for (int to_go : {0, 1, 2, 5, 40}) {
+                SCOPED_TRACE(testing::Message() << time << " " << inc << " " << to_go);
+                const varox2::TimeLimits t =
+                    varox2::plan_time({time, inc, to_go, 0, 0, 0, false, false});
+                const std::int64_t left = std::max<std::int64_t>(time - 40, 1);
+                EXPECT_GE(t.soft, 1);
+                EXPECT_LE(t.soft, t.hard);
+                EXPECT_LE(t.hard, std::max<std::int64_t>(left * 3 / 4, 1));
+                if (to_go != 1 && to_go != 2 && to_go != 5) {
+                    EXPECT_LE(t.hard, std::max<std::int64_t>(left / 4, 1));
+                }
+            }
+}
