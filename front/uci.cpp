@@ -305,7 +305,6 @@ bool         infinite_go    = false; // owes its bestmove to a "stop"
 bool         pondering      = false; // owes its bestmove to a "stop" or a "ponderhit"
 bool         stop_requested = false;
 bool         quit_requested = false;
-std::int64_t node_limit     = 0;        // 0: none
 int          ponder_budget  = NO_LIMIT; // the budget that starts at "ponderhit"
 std::int64_t go_start       = 0;        // the tick of "go", for the info lines
 Move         best_line[MAX_PLY];        // the variation of the last best move
@@ -706,7 +705,5 @@ bool uci_check_input() {
     // Once the input has ended no "stop" can come: searches that wait for one end now.
     if (input_ended && (infinite_go || pondering))
         stop_requested = true;
-    if (node_limit > 0 && nodes >= node_limit)
-        return true;
     return stop_requested;
 }
