@@ -304,11 +304,18 @@ void run_display() {
 bool         infinite_go    = false; // owes its bestmove to a "stop"
 bool         pondering      = false; // owes its bestmove to a "stop" or a "ponderhit"
 bool         stop_requested = false;
-bool         quit_requested = false;
 int          ponder_budget  = NO_LIMIT; // the budget that starts at "ponderhit"
 std::int64_t go_start       = 0;        // the tick of "go", for the info lines
+std::int64_t last_info      = 0;        // the tick of the last info line
 Move         best_line[MAX_PLY];        // the variation of the last best move
 int          best_line_length = 0;
+// The first `examined` waiting lines have been looked at during this search and wait for its
+// end. go_waiting: the last of them is a "go", and the lines behind it are that search's.
+std::size_t examined   = 0;
+bool        go_waiting = false;
+
+// An analysis board shows a search that writes nothing for this long as hung.
+constexpr std::int64_t PROGRESS_MS = 1000;
 
 void ponder_hit() {
     // From now on the search is an ordinary timed one, its clock starting here.
@@ -317,48 +324,73 @@ void ponder_hit() {
     time_budget  = ponder_budget;
 }
 
-bool is_search_command(const std::string& word) {
-    return word == "isready" || word == "stop" || word == "quit" || word == "ponderhit";
+// The command word of a line, as run_line reads it.
+std::string command_of(const std::string& line) {
+    std::size_t i = 0;
+    while (i < line.size() && is_space(line[i]))
+        ++i;
+    const std::size_t start = i;
+    while (i < line.size() && !is_space(line[i]))
+        ++i;
+    return line.substr(start, i - start);
 }
 
-// Takes in what has arrived and carries out the lines that an interface sends while the engine
-// searches, from the front. The first other line ends that: it waits for the end of the search,
-// and so does every line behind it, since they may belong to what it starts (a "stop" after
-// a "go").
+// Takes in what has arrived during a search and looks at each new line once, in input order.
+// "isready" is answered at once, "stop" ends the search and "ponderhit" turns it into a timed
+// one. "quit" ends the search too, and stays to end the program once the lines ahead of it
+// have run. Every other line waits for the end of the search and then runs in its order. A
+// waiting "go" stops the looking: what comes behind it ("stop" above all) is meant for the
+// search it starts, and is looked at when that search runs.
 void take_search_lines() {
     std::string line;
     while (read_line(line, false))
         waiting.push_back(line);
-    while (!waiting.empty()) {
-        const Words w = split(waiting.front());
-        if (!w.empty() && !is_search_command(w[0]))
-            return;
-        waiting.pop_front();
-        if (w.empty())
-            continue;
-        if (w[0] == "isready")
+    while (!go_waiting && examined < waiting.size()) {
+        const std::string command = command_of(waiting[examined]);
+        if (command == "isready") {
             print_line("readyok");
-        else if (w[0] == "stop")
+        } else if (command == "stop") {
             stop_requested = true;
-        else if (w[0] == "quit")
-            stop_requested = quit_requested = true;
-        else if (pondering)
-            ponder_hit();
+        } else if (command == "ponderhit") {
+            if (pondering)
+                ponder_hit();
+        } else {
+            stop_requested = stop_requested || command == "quit";
+            go_waiting     = command == "go";
+            ++examined;
+            continue;
+        }
+        waiting.erase(waiting.begin() + std::ptrdiff_t(examined));
     }
 }
 
-// The search has ended on its own: "go infinite" and "go ponder" still owe their bestmove to
-// a "stop" (or to a "ponderhit").
+// The search has ended on its own, or there was nothing to search: "go infinite" and "go
+// ponder" still owe their bestmove to a "stop" (or to a "ponderhit"). The input is read as
+// during the search, and the interface looked at: no search calls that look now.
 void wait_for_stop() {
     for (;;) {
         take_search_lines();
         if (stop_requested || !(infinite_go || pondering))
             return;
-        std::string line;
-        if (!read_line(line, true))
+        if (input_ended)
             return; // no "stop" can come any more
-        waiting.push_back(line);
+        exit_if_interface_gone();
+        pollfd ready = {input_fd, POLLIN, 0};
+        poll(&ready, 1, int(INTERFACE_LOOK_MS));
     }
+}
+
+std::int64_t nodes_per_second(std::int64_t elapsed) {
+    return nodes * 1000 / (elapsed > 0 ? elapsed : 1);
+}
+
+// The line without a score: how far the search has come.
+void print_progress() {
+    last_info                  = current_tick();
+    const std::int64_t elapsed = last_info - go_start;
+    print_line("info depth %d time %lld nodes %lld nps %lld", iteration,
+               static_cast<long long>(elapsed), static_cast<long long>(nodes),
+               static_cast<long long>(nodes_per_second(elapsed)));
 }
 
 // Mates in moves, signed as UCI wants; other scores in centipawns.
@@ -379,8 +411,9 @@ void print_info(int score, int marker) {
     }
     if (!post_thinking)
         return;
-    const std::int64_t elapsed = current_tick() - go_start;
-    const std::int64_t nps     = nodes * 1000 / (elapsed > 0 ? elapsed : 1);
+    last_info                  = current_tick();
+    const std::int64_t elapsed = last_info - go_start;
+    const std::int64_t nps     = nodes_per_second(elapsed);
     // At most 64 moves of 6 characters and the numbers in front.
     char line[640];
     int  n = std::snprintf(line, sizeof line, "info depth %d score ", iteration);
@@ -549,13 +582,21 @@ void run_go(const Words& w) {
             depth = 1; // as "sd": one iteration at the least
     }
 
-    stop_requested = quit_requested = false;
-    go_start                        = current_tick();
-    best_line_length                = 0;
+    stop_requested = false;
+    go_start = last_info = current_tick();
+    best_line_length     = 0;
+    // The lines read so far came after this "go": none of them has been looked at for it.
+    examined    = 0;
+    go_waiting  = false;
+    infinite_go = infinite;
+    pondering   = ponder;
 
-    // 2. A game that is over has no move to give, and says so at once.
+    // 2. A game that is over has no move to give. Analysis still keeps its bestmove for the
+    // "stop", as UCI wants.
     if (root_move_count == 0) {
         print_line("info depth 0 score %s", in_check() ? "mate 0" : "cp 0");
+        wait_for_stop();
+        infinite_go = pondering = false;
         print_line("bestmove 0000");
         return;
     }
@@ -591,15 +632,18 @@ void run_go(const Words& w) {
     }
 
     // 5. The search.
-    infinite_go    = infinite;
-    pondering      = ponder;
     ponder_budget  = int(budget);
     node_limit     = nodes_wanted;
     post_thinking  = true;
     depth_limit    = depth > 0 ? clamp_int(depth, 1, NO_LIMIT) : DEFAULT_DEPTH;
     move_budget_ms = infinite || ponder ? NO_LIMIT : int(budget);
-    if (!best)
+    if (!best) {
         best = think();
+        // A search cut short (by "stop", the node limit or the clock) ends with the count it
+        // reached, which no thinking line may have shown.
+        if (stop_search)
+            print_progress();
+    }
     wait_for_stop();
     infinite_go = pondering = false;
     node_limit              = 0;
@@ -626,7 +670,7 @@ void new_game() {
     played.clear();
 }
 
-// Carries out one command line; false after "quit".
+// Carries out one command line; false for "quit".
 bool run_line(const std::string& line) {
     const Words w = split(line);
     if (w.empty())
@@ -646,7 +690,6 @@ bool run_line(const std::string& line) {
         run_position(w);
     } else if (command == "go") {
         run_go(w);
-        return !quit_requested;
     } else if (command == "quit") {
         return false;
     } else if (command == "d") {
@@ -672,8 +715,8 @@ void uci_start() {
 void uci_reset() {
     own_book      = true;
     ponder_option = false;
-    infinite_go = pondering = stop_requested = quit_requested = false;
-    node_limit                                                = 0;
+    infinite_go = pondering = stop_requested = false;
+    node_limit                               = 0;
     uci_set_input(input_fd);
     new_game();
 }
@@ -705,5 +748,8 @@ bool uci_check_input() {
     // Once the input has ended no "stop" can come: searches that wait for one end now.
     if (input_ended && (infinite_go || pondering))
         stop_requested = true;
+    exit_if_interface_gone();
+    if (current_tick() - last_info >= PROGRESS_MS)
+        print_progress();
     return stop_requested;
 }
