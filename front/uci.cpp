@@ -44,25 +44,52 @@ constexpr int DEFAULT_DEPTH     = 99;
 // One reader for the loop and the search alike, straight on the file descriptor: a stdio
 // buffer would hold lines that poll() cannot see.
 
+// The longest line taken. The longest command an interface sends is "position ... moves" of
+// a long game, a few kilobytes; a line beyond this is no command, and keeping all of it would
+// let one runaway line fill the memory.
+constexpr std::size_t LINE_LIMIT = 1 << 20;
+
 int                     input_fd = 0;
 std::string             pending;         // bytes read but not yet taken as lines
 std::size_t             scanned     = 0; // the front of pending holds no line end
 bool                    input_ended = false;
-std::deque<std::string> waiting; // lines read but not yet carried out, in input order
+bool                    skipping    = false; // within a line over LINE_LIMIT: read to its end
+std::deque<std::string> waiting;             // lines read but not yet carried out, in input order
+
+void report_long_line() {
+    print_line("info string a line of more than %zu bytes was dropped; nothing of it was run",
+               LINE_LIMIT);
+}
 
 // Takes the next line out of the input. With `wait` it blocks until a line comes; without, it
 // takes only what has already arrived. False when there is no line (waiting: the input ended).
+// A line longer than LINE_LIMIT is read to its end and dropped whole, and the user told.
 bool read_line(std::string& line, bool wait) {
     for (;;) {
         const std::size_t end = pending.find('\n', scanned);
         if (end != std::string::npos) {
-            line.assign(pending, 0, end);
+            const bool too_long = skipping || end > LINE_LIMIT;
+            if (!too_long)
+                line.assign(pending, 0, end);
             pending.erase(0, end + 1);
             scanned = 0;
-            return true;
+            if (!too_long)
+                return true;
+            skipping = false;
+            report_long_line();
+            continue;
+        }
+        if (skipping || pending.size() > LINE_LIMIT) {
+            // Nothing of the line will be used: keep none of it while its end is read.
+            skipping = true;
+            pending.clear();
         }
         scanned = pending.size();
         if (input_ended) {
+            if (skipping) {
+                skipping = false;
+                report_long_line();
+            }
             if (pending.empty())
                 return false;
             // The last line may lack its line end.
@@ -139,7 +166,8 @@ int clamp_int(std::int64_t v, std::int64_t low, std::int64_t high) {
 
 // ---- Options ------------------------------------------------------------------------------
 
-bool own_book = true;
+// Off unless asked for: rating lists and analysis boards expect the engine's own search.
+bool own_book = false;
 // Only the interface reads it: it decides whether to send "go ponder".
 bool ponder_option = false;
 
@@ -147,7 +175,7 @@ void print_options() {
     print_line("option name Hash type spin default %d min %d max %d", DEFAULT_HASH_MB, MIN_HASH_MB,
                hash_limit_mb);
     print_line("option name Clear Hash type button");
-    print_line("option name OwnBook type check default true");
+    print_line("option name OwnBook type check default false");
     print_line("option name Ponder type check default false");
 }
 
@@ -190,7 +218,10 @@ void run_setoption(const Words& w) {
     const std::string key       = lower(name);
     const bool        has_value = !value.empty();
     if (key == "clear hash") {
+        // Everything a search leaves for the next goes, the root moves' order included: the
+        // next search is the one a fresh program would make.
         tt_clear();
+        gen_root_moves();
     } else if (key != "hash" && key != "ownbook" && key != "ponder") {
         print_line("info string unknown option '%s'", quoted(name).c_str());
     } else if (!has_value) {
@@ -211,6 +242,14 @@ void run_setoption(const Words& w) {
 // the table and the game record go on from one move to the next.
 std::string base_fen = START_FEN;
 Words       played;
+// False after a refused "position", until a valid one: the interface then believes in a
+// position the engine does not have, and no move of another one may answer its "go".
+bool position_valid = true;
+
+void refuse_position(const char* why) {
+    print_line("info string %s: no position until a valid position command", why);
+    position_valid = false;
+}
 
 // set_position, but a game that has ended (no legal move) is a position all the same: the
 // interface may ask about it, and the answer is "bestmove 0000".
@@ -256,11 +295,11 @@ void run_position(const Words& w) {
         for (; i < w.size() && w[i] != "moves"; ++i)
             fen += (fen.empty() ? "" : " ") + w[i];
         if (fen.empty()) {
-            print_line("info string position fen without a FEN: position unchanged");
+            refuse_position("position fen without a FEN");
             return;
         }
     } else {
-        print_line("info string position needs startpos or fen: position unchanged");
+        refuse_position("position needs startpos or fen");
         return;
     }
     for (; i < w.size() && w[i] != "moves"; ++i)
@@ -272,23 +311,33 @@ void run_position(const Words& w) {
         continues = moves[k] == played[k];
     if (!continues) {
         if (!setup(fen)) {
-            const std::string reason = setboard_error;
-            // set_position has put up the start position: put back the one there was.
+            const std::string reason = "bad FEN (" + std::string(setboard_error) + ")";
+            // set_position has put up the start position: put back the one there was, so
+            // that a later list continuing that game still finds it.
             setup(base_fen);
             const Words again = played;
             played.clear();
             play_list(again, 0);
-            print_line("info string bad FEN (%s): position unchanged", reason.c_str());
+            refuse_position(reason.c_str());
             return;
         }
         base_fen = fen;
         played.clear();
     }
+    position_valid = true;
     play_list(moves, played.size());
+}
+
+void tell_no_position() {
+    print_line("info string no valid position: the last position command was refused");
 }
 
 // A debugging aid, as in other UCI engines: the board, the side to move, the legal moves.
 void run_display() {
+    if (!position_valid) {
+        tell_no_position();
+        return;
+    }
     print_board(0);
     std::string list;
     for (int i = 0; i < root_move_count; ++i)
@@ -591,10 +640,13 @@ void run_go(const Words& w) {
     infinite_go = infinite;
     pondering   = ponder;
 
-    // 2. A game that is over has no move to give. Analysis still keeps its bestmove for the
-    // "stop", as UCI wants.
-    if (root_move_count == 0) {
-        print_line("info depth 0 score %s", in_check() ? "mate 0" : "cp 0");
+    // 2. Without a position, or in a game that is over, there is no move to give. Analysis
+    // still keeps its bestmove for the "stop", as UCI wants.
+    if (!position_valid || root_move_count == 0) {
+        if (!position_valid)
+            tell_no_position();
+        else
+            print_line("info depth 0 score %s", in_check() ? "mate 0" : "cp 0");
         wait_for_stop();
         infinite_go = pondering = false;
         print_line("bestmove 0000");
@@ -623,9 +675,10 @@ void run_go(const Words& w) {
         print_line("info string go: no legal move among the searchmoves; searching all");
     const bool restricted = !search_moves.empty();
 
-    // 4. The book answers at once, except for analysis and for a chosen list of moves.
+    // 4. The book answers at once, except for analysis (an infinite or ponder search) and for
+    // a chosen list of moves.
     Move best = 0;
-    if (own_book && edition.book_move && !infinite && search_moves.empty()) {
+    if (own_book && edition.book_move && !infinite && !ponder && search_moves.empty()) {
         best = edition.book_move();
         if (best)
             print_line("info string book move %s", move_to_text(best));
@@ -668,6 +721,7 @@ void new_game() {
     set_position(START_FEN);
     base_fen = START_FEN;
     played.clear();
+    position_valid = true;
 }
 
 // Carries out one command line; false for "quit".
@@ -713,7 +767,7 @@ void uci_start() {
 }
 
 void uci_reset() {
-    own_book      = true;
+    own_book      = false;
     ponder_option = false;
     infinite_go = pondering = stop_requested = false;
     node_limit                               = 0;
@@ -725,7 +779,8 @@ void uci_set_input(int fd) {
     input_fd    = fd;
     input_ended = false;
     pending.clear();
-    scanned = 0;
+    scanned  = 0;
+    skipping = false;
     waiting.clear();
 }
 
