@@ -20,15 +20,13 @@ constexpr int MIN_HASH_MB     = 4;
 // The table sizing works in 32-bit arithmetic and cannot represent 4096 MB or more.
 constexpr int MAX_HASH_MB = 4095;
 
-// The search asks at most this often whether its interface is still there.
-constexpr std::int64_t INTERFACE_LOOK_MS = 200;
+} // namespace
 
-// Ends the process when the reader of standard output has gone. Input is not read during a
-// search, so an interface that closed its end would otherwise leave a search of perhaps hours
-// running for no one. Asked at the search's clock check; the look is one poll() that reads
-// nothing, at most every INTERFACE_LOOK_MS. A pipe whose reader has closed reports POLLERR, a
-// socket or terminal that has hung up POLLHUP; files, terminals and live pipes report neither
-// and search on. Returns false: the search itself goes on while the interface is there.
+// Input is not read during an xboard search, and the UCI program's input may stay open after
+// its interface closed the output: either way a search of perhaps hours would run for no
+// one. The look is one poll() that reads nothing. A pipe whose reader has closed reports
+// POLLERR, a socket or terminal that has hung up POLLHUP; files, terminals and live pipes
+// report neither and search on.
 bool exit_if_interface_gone() {
     static std::int64_t last_look = 0;
     const std::int64_t  now       = current_tick();
@@ -43,8 +41,6 @@ bool exit_if_interface_gone() {
     }
     return false;
 }
-
-} // namespace
 
 int engine_main(int argc, char** argv) {
     // The order matters: the start position needs the keys that alloc_tables makes, the

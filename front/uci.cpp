@@ -44,25 +44,52 @@ constexpr int DEFAULT_DEPTH     = 99;
 // One reader for the loop and the search alike, straight on the file descriptor: a stdio
 // buffer would hold lines that poll() cannot see.
 
+// The longest line taken. The longest command an interface sends is "position ... moves" of
+// a long game, a few kilobytes; a line beyond this is no command, and keeping all of it would
+// let one runaway line fill the memory.
+constexpr std::size_t LINE_LIMIT = 1 << 20;
+
 int                     input_fd = 0;
 std::string             pending;         // bytes read but not yet taken as lines
 std::size_t             scanned     = 0; // the front of pending holds no line end
 bool                    input_ended = false;
-std::deque<std::string> waiting; // lines read but not yet carried out, in input order
+bool                    skipping    = false; // within a line over LINE_LIMIT: read to its end
+std::deque<std::string> waiting;             // lines read but not yet carried out, in input order
+
+void report_long_line() {
+    print_line("info string a line of more than %zu bytes was dropped; nothing of it was run",
+               LINE_LIMIT);
+}
 
 // Takes the next line out of the input. With `wait` it blocks until a line comes; without, it
 // takes only what has already arrived. False when there is no line (waiting: the input ended).
+// A line longer than LINE_LIMIT is read to its end and dropped whole, and the user told.
 bool read_line(std::string& line, bool wait) {
     for (;;) {
         const std::size_t end = pending.find('\n', scanned);
         if (end != std::string::npos) {
-            line.assign(pending, 0, end);
+            const bool too_long = skipping || end > LINE_LIMIT;
+            if (!too_long)
+                line.assign(pending, 0, end);
             pending.erase(0, end + 1);
             scanned = 0;
-            return true;
+            if (!too_long)
+                return true;
+            skipping = false;
+            report_long_line();
+            continue;
+        }
+        if (skipping || pending.size() > LINE_LIMIT) {
+            // Nothing of the line will be used: keep none of it while its end is read.
+            skipping = true;
+            pending.clear();
         }
         scanned = pending.size();
         if (input_ended) {
+            if (skipping) {
+                skipping = false;
+                report_long_line();
+            }
             if (pending.empty())
                 return false;
             // The last line may lack its line end.
@@ -139,7 +166,8 @@ int clamp_int(std::int64_t v, std::int64_t low, std::int64_t high) {
 
 // ---- Options ------------------------------------------------------------------------------
 
-bool own_book = true;
+// Off unless asked for: rating lists and analysis boards expect the engine's own search.
+bool own_book = false;
 // Only the interface reads it: it decides whether to send "go ponder".
 bool ponder_option = false;
 
@@ -147,7 +175,7 @@ void print_options() {
     print_line("option name Hash type spin default %d min %d max %d", DEFAULT_HASH_MB, MIN_HASH_MB,
                hash_limit_mb);
     print_line("option name Clear Hash type button");
-    print_line("option name OwnBook type check default true");
+    print_line("option name OwnBook type check default false");
     print_line("option name Ponder type check default false");
 }
 
@@ -190,7 +218,10 @@ void run_setoption(const Words& w) {
     const std::string key       = lower(name);
     const bool        has_value = !value.empty();
     if (key == "clear hash") {
+        // Everything a search leaves for the next goes, the root moves' order included: the
+        // next search is the one a fresh program would make.
         tt_clear();
+        gen_root_moves();
     } else if (key != "hash" && key != "ownbook" && key != "ponder") {
         print_line("info string unknown option '%s'", quoted(name).c_str());
     } else if (!has_value) {
@@ -211,6 +242,14 @@ void run_setoption(const Words& w) {
 // the table and the game record go on from one move to the next.
 std::string base_fen = START_FEN;
 Words       played;
+// False after a refused "position", until a valid one: the interface then believes in a
+// position the engine does not have, and no move of another one may answer its "go".
+bool position_valid = true;
+
+void refuse_position(const char* why) {
+    print_line("info string %s: no position until a valid position command", why);
+    position_valid = false;
+}
 
 // set_position, but a game that has ended (no legal move) is a position all the same: the
 // interface may ask about it, and the answer is "bestmove 0000".
@@ -256,11 +295,11 @@ void run_position(const Words& w) {
         for (; i < w.size() && w[i] != "moves"; ++i)
             fen += (fen.empty() ? "" : " ") + w[i];
         if (fen.empty()) {
-            print_line("info string position fen without a FEN: position unchanged");
+            refuse_position("position fen without a FEN");
             return;
         }
     } else {
-        print_line("info string position needs startpos or fen: position unchanged");
+        refuse_position("position needs startpos or fen");
         return;
     }
     for (; i < w.size() && w[i] != "moves"; ++i)
@@ -272,23 +311,33 @@ void run_position(const Words& w) {
         continues = moves[k] == played[k];
     if (!continues) {
         if (!setup(fen)) {
-            const std::string reason = setboard_error;
-            // set_position has put up the start position: put back the one there was.
+            const std::string reason = "bad FEN (" + std::string(setboard_error) + ")";
+            // set_position has put up the start position: put back the one there was, so
+            // that a later list continuing that game still finds it.
             setup(base_fen);
             const Words again = played;
             played.clear();
             play_list(again, 0);
-            print_line("info string bad FEN (%s): position unchanged", reason.c_str());
+            refuse_position(reason.c_str());
             return;
         }
         base_fen = fen;
         played.clear();
     }
+    position_valid = true;
     play_list(moves, played.size());
+}
+
+void tell_no_position() {
+    print_line("info string no valid position: the last position command was refused");
 }
 
 // A debugging aid, as in other UCI engines: the board, the side to move, the legal moves.
 void run_display() {
+    if (!position_valid) {
+        tell_no_position();
+        return;
+    }
     print_board(0);
     std::string list;
     for (int i = 0; i < root_move_count; ++i)
@@ -304,12 +353,18 @@ void run_display() {
 bool         infinite_go    = false; // owes its bestmove to a "stop"
 bool         pondering      = false; // owes its bestmove to a "stop" or a "ponderhit"
 bool         stop_requested = false;
-bool         quit_requested = false;
-std::int64_t node_limit     = 0;        // 0: none
 int          ponder_budget  = NO_LIMIT; // the budget that starts at "ponderhit"
 std::int64_t go_start       = 0;        // the tick of "go", for the info lines
+std::int64_t last_info      = 0;        // the tick of the last info line
 Move         best_line[MAX_PLY];        // the variation of the last best move
 int          best_line_length = 0;
+// The first `examined` waiting lines have been looked at during this search and wait for its
+// end. go_waiting: the last of them is a "go", and the lines behind it are that search's.
+std::size_t examined   = 0;
+bool        go_waiting = false;
+
+// An analysis board shows a search that writes nothing for this long as hung.
+constexpr std::int64_t PROGRESS_MS = 1000;
 
 void ponder_hit() {
     // From now on the search is an ordinary timed one, its clock starting here.
@@ -318,48 +373,73 @@ void ponder_hit() {
     time_budget  = ponder_budget;
 }
 
-bool is_search_command(const std::string& word) {
-    return word == "isready" || word == "stop" || word == "quit" || word == "ponderhit";
+// The command word of a line, as run_line reads it.
+std::string command_of(const std::string& line) {
+    std::size_t i = 0;
+    while (i < line.size() && is_space(line[i]))
+        ++i;
+    const std::size_t start = i;
+    while (i < line.size() && !is_space(line[i]))
+        ++i;
+    return line.substr(start, i - start);
 }
 
-// Takes in what has arrived and carries out the lines that an interface sends while the engine
-// searches, from the front. The first other line ends that: it waits for the end of the search,
-// and so does every line behind it, since they may belong to what it starts (a "stop" after
-// a "go").
+// Takes in what has arrived during a search and looks at each new line once, in input order.
+// "isready" is answered at once, "stop" ends the search and "ponderhit" turns it into a timed
+// one. "quit" ends the search too, and stays to end the program once the lines ahead of it
+// have run. Every other line waits for the end of the search and then runs in its order. A
+// waiting "go" stops the looking: what comes behind it ("stop" above all) is meant for the
+// search it starts, and is looked at when that search runs.
 void take_search_lines() {
     std::string line;
     while (read_line(line, false))
         waiting.push_back(line);
-    while (!waiting.empty()) {
-        const Words w = split(waiting.front());
-        if (!w.empty() && !is_search_command(w[0]))
-            return;
-        waiting.pop_front();
-        if (w.empty())
-            continue;
-        if (w[0] == "isready")
+    while (!go_waiting && examined < waiting.size()) {
+        const std::string command = command_of(waiting[examined]);
+        if (command == "isready") {
             print_line("readyok");
-        else if (w[0] == "stop")
+        } else if (command == "stop") {
             stop_requested = true;
-        else if (w[0] == "quit")
-            stop_requested = quit_requested = true;
-        else if (pondering)
-            ponder_hit();
+        } else if (command == "ponderhit") {
+            if (pondering)
+                ponder_hit();
+        } else {
+            stop_requested = stop_requested || command == "quit";
+            go_waiting     = command == "go";
+            ++examined;
+            continue;
+        }
+        waiting.erase(waiting.begin() + std::ptrdiff_t(examined));
     }
 }
 
-// The search has ended on its own: "go infinite" and "go ponder" still owe their bestmove to
-// a "stop" (or to a "ponderhit").
+// The search has ended on its own, or there was nothing to search: "go infinite" and "go
+// ponder" still owe their bestmove to a "stop" (or to a "ponderhit"). The input is read as
+// during the search, and the interface looked at: no search calls that look now.
 void wait_for_stop() {
     for (;;) {
         take_search_lines();
         if (stop_requested || !(infinite_go || pondering))
             return;
-        std::string line;
-        if (!read_line(line, true))
+        if (input_ended)
             return; // no "stop" can come any more
-        waiting.push_back(line);
+        exit_if_interface_gone();
+        pollfd ready = {input_fd, POLLIN, 0};
+        poll(&ready, 1, int(INTERFACE_LOOK_MS));
     }
+}
+
+std::int64_t nodes_per_second(std::int64_t elapsed) {
+    return nodes * 1000 / (elapsed > 0 ? elapsed : 1);
+}
+
+// The line without a score: how far the search has come.
+void print_progress() {
+    last_info                  = current_tick();
+    const std::int64_t elapsed = last_info - go_start;
+    print_line("info depth %d time %lld nodes %lld nps %lld", iteration,
+               static_cast<long long>(elapsed), static_cast<long long>(nodes),
+               static_cast<long long>(nodes_per_second(elapsed)));
 }
 
 // Mates in moves, signed as UCI wants; other scores in centipawns.
@@ -380,8 +460,9 @@ void print_info(int score, int marker) {
     }
     if (!post_thinking)
         return;
-    const std::int64_t elapsed = current_tick() - go_start;
-    const std::int64_t nps     = nodes * 1000 / (elapsed > 0 ? elapsed : 1);
+    last_info                  = current_tick();
+    const std::int64_t elapsed = last_info - go_start;
+    const std::int64_t nps     = nodes_per_second(elapsed);
     // At most 64 moves of 6 characters and the numbers in front.
     char line[640];
     int  n = std::snprintf(line, sizeof line, "info depth %d score ", iteration);
@@ -550,13 +631,24 @@ void run_go(const Words& w) {
             depth = 1; // as "sd": one iteration at the least
     }
 
-    stop_requested = quit_requested = false;
-    go_start                        = current_tick();
-    best_line_length                = 0;
+    stop_requested = false;
+    go_start = last_info = current_tick();
+    best_line_length     = 0;
+    // The lines read so far came after this "go": none of them has been looked at for it.
+    examined    = 0;
+    go_waiting  = false;
+    infinite_go = infinite;
+    pondering   = ponder;
 
-    // 2. A game that is over has no move to give, and says so at once.
-    if (root_move_count == 0) {
-        print_line("info depth 0 score %s", in_check() ? "mate 0" : "cp 0");
+    // 2. Without a position, or in a game that is over, there is no move to give. Analysis
+    // still keeps its bestmove for the "stop", as UCI wants.
+    if (!position_valid || root_move_count == 0) {
+        if (!position_valid)
+            tell_no_position();
+        else
+            print_line("info depth 0 score %s", in_check() ? "mate 0" : "cp 0");
+        wait_for_stop();
+        infinite_go = pondering = false;
         print_line("bestmove 0000");
         return;
     }
@@ -583,24 +675,28 @@ void run_go(const Words& w) {
         print_line("info string go: no legal move among the searchmoves; searching all");
     const bool restricted = !search_moves.empty();
 
-    // 4. The book answers at once, except for analysis and for a chosen list of moves.
+    // 4. The book answers at once, except for analysis (an infinite or ponder search) and for
+    // a chosen list of moves.
     Move best = 0;
-    if (own_book && edition.book_move && !infinite && search_moves.empty()) {
+    if (own_book && edition.book_move && !infinite && !ponder && search_moves.empty()) {
         best = edition.book_move();
         if (best)
             print_line("info string book move %s", move_to_text(best));
     }
 
     // 5. The search.
-    infinite_go    = infinite;
-    pondering      = ponder;
     ponder_budget  = int(budget);
     node_limit     = nodes_wanted;
     post_thinking  = true;
     depth_limit    = depth > 0 ? clamp_int(depth, 1, NO_LIMIT) : DEFAULT_DEPTH;
     move_budget_ms = infinite || ponder ? NO_LIMIT : int(budget);
-    if (!best)
+    if (!best) {
         best = think();
+        // A search cut short (by "stop", the node limit or the clock) ends with the count it
+        // reached, which no thinking line may have shown.
+        if (stop_search)
+            print_progress();
+    }
     wait_for_stop();
     infinite_go = pondering = false;
     node_limit              = 0;
@@ -626,9 +722,10 @@ void new_game() {
     set_position(START_FEN);
     base_fen = START_FEN;
     played.clear();
+    position_valid = true;
 }
 
-// Carries out one command line; false after "quit".
+// Carries out one command line; false for "quit".
 bool run_line(const std::string& line) {
     const Words w = split(line);
     if (w.empty())
@@ -650,7 +747,6 @@ bool run_line(const std::string& line) {
         run_position(w);
     } else if (command == "go") {
         run_go(w);
-        return !quit_requested;
     } else if (command == "quit") {
         return false;
     } else if (command == "d") {
@@ -674,10 +770,10 @@ void uci_start() {
 }
 
 void uci_reset() {
-    own_book      = true;
+    own_book      = false;
     ponder_option = false;
-    infinite_go = pondering = stop_requested = quit_requested = false;
-    node_limit                                                = 0;
+    infinite_go = pondering = stop_requested = false;
+    node_limit                               = 0;
     uci_set_input(input_fd);
     new_game();
 }
@@ -686,7 +782,8 @@ void uci_set_input(int fd) {
     input_fd    = fd;
     input_ended = false;
     pending.clear();
-    scanned = 0;
+    scanned  = 0;
+    skipping = false;
     waiting.clear();
 }
 
@@ -709,7 +806,8 @@ bool uci_check_input() {
     // Once the input has ended no "stop" can come: searches that wait for one end now.
     if (input_ended && (infinite_go || pondering))
         stop_requested = true;
-    if (node_limit > 0 && nodes >= node_limit)
-        return true;
+    exit_if_interface_gone();
+    if (current_tick() - last_info >= PROGRESS_MS)
+        print_progress();
     return stop_requested;
 }

@@ -15,6 +15,8 @@ void uci_reset();
 void uci_set_input(int fd);
 // Runs commands until "quit" (true) or the end of the input (false).
 bool uci_loop();
-// The search's look at the input, made every 1024 nodes: answers "isready", takes "stop",
-// "quit" and "ponderhit", keeps other lines for after the search. True stops the search.
+// The search's look at its interface, made every 1024 nodes: reads the input as it comes
+// (answers "isready", takes "stop", "quit" and "ponderhit", keeps other lines for after the
+// search), ends the program when the reader of its output has gone, and writes a line of
+// nodes and time when no info line came for a second. True stops the search.
 bool uci_check_input();

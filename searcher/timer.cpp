@@ -6,6 +6,8 @@
 std::int64_t search_start = 0;
 int          time_budget  = 2000;
 bool         stop_search  = false;
+std::int64_t node_limit   = 0;
+std::int64_t next_look    = LOOK_INTERVAL;
 bool (*interface_check)() = nullptr;
 
 std::int64_t current_tick() {
@@ -28,9 +30,25 @@ static std::int64_t level_budget() {
     return e;
 }
 
+bool look_at_clock(std::int64_t moves_made) {
+    next_look = (moves_made | (LOOK_INTERVAL - 1)) + 1;
+    if (node_limit > 0) {
+        if (moves_made >= node_limit)
+            return stop_search = true;
+        if (node_limit < next_look)
+            next_look = node_limit;
+    }
+    stop_search =
+        current_tick() - search_start > time_budget || (interface_check && interface_check());
+    return stop_search;
+}
+
 void allocate_time() {
     search_start = current_tick();
     stop_search  = false;
+    // The search counts its moves from 0: the first look comes at the first interval's end,
+    // or at the limit.
+    next_look = node_limit > 0 && node_limit < LOOK_INTERVAL ? node_limit : LOOK_INTERVAL;
     if (move_budget_ms > 0) {
         time_budget = move_budget_ms;
         return;

@@ -1,14 +1,22 @@
 // Time allocation: the protocol's clock settings become one budget in milliseconds, and the
 // clock check of the search's nodes. Written only here: search_start and time_budget by
-// allocate_time; stop_search lowered by allocate_time and raised by out_of_time;
-// interface_check set once at start-up by the program's front end (front/main.cpp,
-// front/uci.cpp, the fuzz targets).
+// allocate_time; stop_search lowered by allocate_time and raised by out_of_time; next_look by
+// allocate_time and out_of_time. node_limit is set by the UCI front end (front/uci.cpp) for
+// each search; interface_check set once at start-up by the program's front end
+// (front/main.cpp, front/uci.cpp, the fuzz targets).
 #pragma once
 #include <cstdint>
 
 extern std::int64_t search_start; // millisecond tick at which the search began
 extern int          time_budget;  // milliseconds
 extern bool         stop_search;
+// Moves the search may make; 0: no limit. The search stops at exactly this count.
+extern std::int64_t node_limit;
+// The count of moves made at which the nodes look at the clock next: the next multiple of
+// LOOK_INTERVAL, or the node limit when that comes first.
+extern std::int64_t next_look;
+
+inline constexpr std::int64_t LOOK_INTERVAL = 1024;
 
 // The front end's look at its interface, made at the search's clock check (every 1024
 // nodes): true stops the search. Set once by the program's front end; nullptr looks at nothing.
@@ -17,13 +25,15 @@ extern bool (*interface_check)();
 // Monotonic millisecond tick.
 std::int64_t current_tick();
 void         allocate_time();
+// The look itself: the node limit, the clock and the interface; sets the next look.
+bool look_at_clock(std::int64_t moves_made);
 
 // Looks at the clock, and lets the front end look at its interface, once every 1024 moves
-// made; true when the budget is spent or the interface asked to stop.
+// made, and at the node limit; true when the budget is spent, the limit reached or the
+// interface asked to stop. The nodes call it with every count in turn, so one compare with
+// a precomputed count is all most of them pay.
 inline bool out_of_time(std::int64_t moves_made) {
-    if (moves_made & 1023)
+    if (moves_made < next_look)
         return false;
-    stop_search =
-        current_tick() - search_start > time_budget || (interface_check && interface_check());
-    return stop_search;
+    return look_at_clock(moves_made);
 }

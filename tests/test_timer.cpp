@@ -1,8 +1,11 @@
-// Time allocation: the budget each clock setting gives.
+// Time allocation: the budget each clock setting gives, and the node limit.
 #include <gtest/gtest.h>
 #include <optional>
+#include "front/setup.h"
 #include "searcher/limits.h"
+#include "searcher/search.h"
 #include "searcher/timer.h"
+#include "tests/helpers.h"
 
 TEST(Timer, BudgetFollowsTheClockSettings) {
     // No "time" command yet: the engine plays by the level alone.
@@ -56,5 +59,28 @@ TEST(Timer, BudgetFollowsTheClockSettings) {
         EXPECT_EQ(time_budget, c.budget);
         EXPECT_FALSE(stop_search);
     }
+    restore_default_settings();
+}
+
+TEST(Timer, NodeLimitStopsTheSearchAtExactlyThatCount) {
+    const char* const fen = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
+    // The looks at the clock fall on multiples of 1024: limits before, on and after one.
+    for (const std::int64_t limit : {1, 2, 100, 1023, 1024, 1025, 1500, 5000, 70000}) {
+        SCOPED_TRACE(limit);
+        ASSERT_TRUE(set_position(fen));
+        node_limit = limit;
+        search_to_depth(99);
+        EXPECT_EQ(nodes, limit);
+    }
+    // A limit the search never reaches leaves it as it was, node for node.
+    ASSERT_TRUE(set_position(fen));
+    node_limit              = 0;
+    const Move         best = search_to_depth(6);
+    const std::int64_t full = nodes;
+    ASSERT_TRUE(set_position(fen));
+    node_limit = full + 1;
+    EXPECT_EQ(search_to_depth(6), best);
+    EXPECT_EQ(nodes, full);
+    node_limit = 0;
     restore_default_settings();
 }

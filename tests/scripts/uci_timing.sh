@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Drives varox-uci through a pipe with real time: "stop" and "isready" during a search, "go
-# infinite" and "go ponder" holding their bestmove, "ponderhit", a clocked game that must not
-# run out of time, "quit" and the end of input during a search.
+# Drives varox-uci through a pipe with real time: "stop" and "isready" during a search, also
+# behind lines that wait for its end, "go infinite" and "go ponder" holding their bestmove
+# (in a mate too), "ponderhit", a clocked game that must not run out of time, the info lines
+# of a long search, "quit" and the end of input during a search.
 #
 # Usage: bash tests/scripts/uci_timing.sh BUILD_DIR   (from the repository root)
 #
@@ -207,6 +208,104 @@ exec 4<&-
 wait "$engine_pid"
 status=$?
 [ $status -eq 0 ] || fail "exit status $status at the end of the input"
+
+# exits_within MS: the engine ends within MS milliseconds; its status goes to $status.
+exits_within() {
+    local tries=$(($1 / 10))
+    for _ in $(seq "$tries"); do
+        if ! kill -0 "$engine_pid" 2>/dev/null; then
+            wait "$engine_pid"
+            status=$?
+            return 0
+        fi
+        sleep 0.01
+    done
+    kill "$engine_pid"
+    wait "$engine_pid"
+    return 1
+}
+# Lines that wait for the end of a search, in the order an interface might send them.
+send_waiting_lines() {
+    send "position startpos moves e2e4"
+    send "debug on"
+    send "ucinewgame"
+    send "xyzzy"
+}
+
+# 7. Lines that wait for the end of the search hold up neither "isready" nor "stop" behind
+# them; they run after the bestmove, in their order.
+start
+latencies=()
+for _ in 1 2 3; do
+    send "position startpos"
+    send "go infinite"
+    sleep 0.2
+    send_waiting_lines
+    drain
+    time_reply isready '^readyok$' || fail "no readyok within 5 s behind waiting lines"
+    silent '^bestmove' 300 || fail "isready or a waiting line ended the search"
+    send stop
+    expect '^bestmove' 5000 || fail "no bestmove after stop"
+    expect "^info string unknown command 'xyzzy'$" 5000 || fail "the waiting lines did not run"
+done
+judge_latencies "isready behind waiting lines -> readyok"
+latencies=()
+for _ in 1 2 3; do
+    send "position startpos"
+    send "go infinite"
+    sleep 0.2
+    send_waiting_lines
+    drain
+    time_reply stop '^bestmove [a-h][1-8][a-h][1-8]' || fail "no bestmove within 5 s of stop behind waiting lines"
+    expect "^info string unknown command 'xyzzy'$" 5000 || fail "the waiting lines did not run after stop"
+done
+judge_latencies "stop behind waiting lines -> bestmove"
+
+# 8. "go infinite" in a stalemate and in a mate keeps its "bestmove 0000" for the stop.
+for fen in "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1" "7k/6Q1/6K1/8/8/8/8/8 b - - 0 1"; do
+    send "position fen $fen"
+    send "go infinite"
+    silent '^bestmove' 1000 || fail "go infinite sent bestmove before stop ($fen)"
+    send stop
+    expect '^bestmove 0000$' 5000 || fail "no bestmove 0000 after stop ($fen)"
+done
+
+# 9. A long search shows it is alive: no more than a second between two info lines (two with
+# slack for a busy machine), by the engine's own clock.
+drain
+send "position startpos"
+send "go infinite"
+sleep 3.5
+send stop
+collected=""
+while IFS= read -r -t 5 line <&4; do
+    collected+="$line"$'\n'
+    [[ $line =~ ^bestmove ]] && break
+done
+[[ $line =~ ^bestmove ]] || fail "no bestmove after stop"
+finish
+times=$(sed -n 's/^info .* time \([0-9]*\) nodes .*/\1/p' <<<"$collected")
+gap=$(awk 'BEGIN { last = 0; worst = 0 } { if ($1 - last > worst) worst = $1 - last; last = $1 } END { print worst }' <<<"$times")
+last=$(tail -n 1 <<<"$times")
+echo "go infinite for 3.5 s: longest gap between info lines $gap ms, the last at ${last:-none} ms"
+[ "$gap" -le 2000 ] || fail "$gap ms between two info lines"
+# The search cut short by the stop ends with a line of its own.
+[ "${last:-0}" -ge 3000 ] || fail "the last info line came at ${last:-no} ms of 3500"
+
+# 10. quit behind waiting lines: the bestmove at once, then the waiting lines, then the end.
+start
+send "go infinite"
+sleep 0.3
+send_waiting_lines
+send quit
+expect '^bestmove' 5000 || fail "no bestmove after quit behind waiting lines"
+expect "^info string unknown command 'xyzzy'$" 5000 || fail "the waiting lines did not run before quit"
+if exits_within 5000; then
+    [ $status -eq 0 ] || fail "exit status $status after quit behind waiting lines"
+else
+    fail "still running 5 s after quit behind waiting lines"
+fi
+exec 3>&- 4<&-
 
 [ $failures -eq 0 ] && echo "uci timing passed"
 [ $failures -eq 0 ]
