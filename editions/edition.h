@@ -2,13 +2,16 @@
 #pragma once
 #include "core/types.h"
 
+struct Engine; // searcher/engine.h
+
 struct Edition {
-    const char* name;       // name-and-version text of the banner and "feature myname"
-    bool        has_help;   // "help" is in the command table
-    bool        time_in_ms; // thinking lines give milliseconds instead of centiseconds
-    Move (*book_move)();    // the opening book, or nullptr for an edition without one
-    bool mate_stop;         // the driver stops once it has found a mate
-    bool random_keys;       // Zobrist keys drawn from rand at start-up instead of compiled in
+    const char* name;          // name-and-version text of the banner and "feature myname"
+    bool        has_help;      // "help" is in the command table
+    bool        time_in_ms;    // thinking lines give milliseconds instead of centiseconds
+    Move (*book_move)();       // the opening book, or nullptr for an edition without one
+    bool          mate_stop;   // the driver stops once it has found a mate
+    bool          random_keys; // Zobrist keys drawn from rand at start-up instead of compiled in
+    const Engine* engine;      // the search the program plays with
 };
 
 extern const Edition edition;

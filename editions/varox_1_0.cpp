@@ -1,5 +1,6 @@
 // Edition 1.0: as 1.1 without a book or a mate stop, with keys drawn from rand at start-up.
 #include "editions/edition.h"
+#include "searcher/think.h"
 
 const Edition edition = {
     .name        = "varox v1.0",
@@ -8,4 +9,5 @@ const Edition edition = {
     .book_move   = nullptr,
     .mate_stop   = false,
     .random_keys = true,
+    .engine      = &seed_engine,
 };

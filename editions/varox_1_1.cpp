@@ -1,6 +1,7 @@
 // Edition 1.1: as 1.2 without "help", with thinking times in milliseconds.
 #include "book/book.h"
 #include "editions/edition.h"
+#include "searcher/think.h"
 
 const Edition edition = {
     .name        = "varox v1.1",
@@ -9,4 +10,5 @@ const Edition edition = {
     .book_move   = book_move,
     .mate_stop   = true,
     .random_keys = false,
+    .engine      = &seed_engine,
 };

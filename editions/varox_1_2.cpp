@@ -1,6 +1,7 @@
 // Edition 1.2, the reference: help, centisecond thinking times, book, mate stop, fixed keys.
 #include "book/book.h"
 #include "editions/edition.h"
+#include "searcher/think.h"
 
 const Edition edition = {
     .name        = "varox v1.2",
@@ -9,4 +10,5 @@ const Edition edition = {
     .book_move   = book_move,
     .mate_stop   = true,
     .random_keys = false,
+    .engine      = &seed_engine,
 };

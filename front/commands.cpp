@@ -7,8 +7,7 @@
 #include "front/game.h"
 #include "front/setup.h"
 #include "searcher/limits.h"
-#include "searcher/think.h"
-#include "searcher/tt.h"
+#include "searcher/engine.h"
 
 bool xboard_mode = false;
 bool force_mode  = false;
@@ -88,10 +87,13 @@ void engine_move() {
         return;
     engine_side = side_to_move;
     Move m      = edition.book_move ? edition.book_move() : 0;
-    if (m)
+    if (m) {
         print_line("0 0 0 0 (Book)");
-    else
-        m = think();
+    } else {
+        const SearchResult result = edition.engine->think();
+        m                         = result.best;
+        engine_score              = result.score;
+    }
     if (!m)
         return;
     print_line("move %s", move_to_text(m));
@@ -103,7 +105,7 @@ void engine_move() {
     if (moves_per_control > 0 && --moves_to_go <= 0)
         moves_to_go = moves_per_control;
     // The move is out and the opponent's clock runs: the table's slow work is done now.
-    tt_make_ready();
+    edition.engine->make_ready();
 }
 
 void set_level(const char* argument) {
@@ -139,7 +141,7 @@ bool run_command(int n, char* argument) {
     case CMD_NEW:
         set_position(START_FEN);
         force_mode = false;
-        tt_make_ready();
+        edition.engine->make_ready();
         break;
     case CMD_GO:
         force_mode = false;
@@ -191,7 +193,7 @@ bool run_command(int n, char* argument) {
     // The argument still ends with its line end, so an empty line follows the reply. The
     // interface waits for it before it starts a clock: the table is ready first.
     case CMD_PING:
-        tt_make_ready();
+        edition.engine->make_ready();
         print_line("pong %s", argument);
         break;
     case CMD_ST:
@@ -281,6 +283,26 @@ int lookup_command(char* line) {
     return k;
 }
 
+void print_thinking(const SearchReport& report) {
+    const long long shown_time =
+        edition.time_in_ms ? report.elapsed_ms : (report.elapsed_ms + 5) / 10;
+    // Mates print as 32767 minus the plies to mate, the convention interfaces recognise.
+    const int         score  = report.score;
+    const int         shown  = score > MATE_BOUND    ? score + 1767
+                               : score < -MATE_BOUND ? score - 1767
+                                                     : score;
+    const char* const suffix = report.bound < 0 ? "?" : report.bound > 0 ? "!" : "";
+
+    // Up to 64 moves of at most 6 characters each, and the numbers in front.
+    char line[512];
+    int  n =
+        std::snprintf(line, sizeof line, "%d %d %lld %lld %s%s", report.depth, shown, shown_time,
+                      static_cast<long long>(report.nodes), move_to_text(report.pv[0]), suffix);
+    for (int i = 1; i < report.pv_length && n < int(sizeof line); ++i)
+        n += std::snprintf(line + n, sizeof line - n, " %s", move_to_text(report.pv[i]));
+    print_line("%s", line);
+}
+
 void send_features() {
     print_line("feature done=0");
     print_line("feature ping=1 setboard=1 time=1 variants=\"normal\"");
@@ -290,7 +312,7 @@ void send_features() {
 }
 
 int resign_check() {
-    if (game_state != 0 || last_score >= -600)
+    if (game_state != 0 || engine_score >= -600)
         return 0;
     if (engine_side == WHITE)
         return piece_count[BLACK] - piece_count[WHITE] > 500 ? WHITE_RESIGNS : 0;

@@ -3,6 +3,7 @@
 // searcher/limits.h, the game-control state in front/game.h.
 #pragma once
 #include <cstdio>
+#include "searcher/report.h"
 
 extern bool xboard_mode; // set by "xboard", for good: no prompt and no prompt board
 extern bool force_mode;  // on after "xboard" and "force", off after "new" and "go"
@@ -17,6 +18,8 @@ bool run_commands(std::FILE* input);
 // text, otherwise it loses its leading white space.
 int  lookup_command(char* line);
 void send_features();
+// The thinking line of the xboard protocol: depth, score, time, nodes and the variation.
+void print_thinking(const SearchReport& report);
 // 0, or the resignation code of the engine's side when it is hopelessly behind.
 int resign_check();
 // A freshly started session: both modes off, every setting at its start-up value, the

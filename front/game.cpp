@@ -11,6 +11,7 @@
 int fullmove_number = 1;
 int engine_side     = BLACK;
 int game_state      = 0;
+int engine_score    = 0;
 
 namespace {
 

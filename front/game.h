@@ -1,13 +1,16 @@
 // The game: its moves with take-back, the move number, who plays what, game end and result
 // lines. fullmove_number is written only by the game moves here and the FEN reader
 // (front/setup.cpp); engine_side and game_state only by the command handlers
-// (front/commands.cpp) and set_position (front/setup.cpp).
+// (front/commands.cpp) and set_position (front/setup.cpp); engine_score by the engine's move
+// (front/commands.cpp) and set_position.
 #pragma once
 #include "core/types.h"
 
 extern int fullmove_number;
 extern int engine_side; // WHITE or BLACK: the side the engine plays
 extern int game_state;  // 0 in progress, 1..8 game-end code, -1 stopped by "result"
+// The score of the engine's last search (what the resignation rule reads); 0 after a setup.
+extern int engine_score;
 
 // Game-end codes (values of game_state).
 enum : int {

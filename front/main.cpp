@@ -11,7 +11,8 @@
 #include "front/commands.h"
 #include "front/setup.h"
 #include "searcher/timer.h"
-#include "searcher/tt.h"
+#include "searcher/engine.h"
+#include "searcher/report.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ bool exit_if_interface_gone() {
 
 int engine_main(int argc, char** argv) {
     // The order matters: the start position needs the keys that alloc_tables makes, the
-    // table that tt_init sizes and the filled tables.
+    // table that the engine sizes and the filled tables.
     alloc_tables();
     int megabytes = argc > 1 ? parse_int(argv[1]) : DEFAULT_HASH_MB;
     if (megabytes < MIN_HASH_MB)
@@ -52,21 +53,22 @@ int engine_main(int argc, char** argv) {
     if (megabytes > MAX_HASH_MB)
         megabytes = MAX_HASH_MB;
     // The banner shows what the table really got, not the request.
-    print_line("%s %d mb hash", edition.name, tt_init(megabytes));
+    print_line("%s %d mb hash", edition.name, edition.engine->set_table_size(megabytes));
     init_tables();
     set_position(START_FEN);
     interface_check = exit_if_interface_gone;
+    report_printer  = print_thinking;
     engine_exit(command_loop());
 }
 
 void start_engine(int megabytes) {
     alloc_tables();
-    tt_init(megabytes);
+    edition.engine->set_table_size(megabytes);
     init_tables();
 }
 
 void engine_exit(int status) {
-    tt_free();
+    edition.engine->free_table();
     free_tables();
     std::exit(status);
 }

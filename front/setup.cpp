@@ -6,10 +6,10 @@
 #include "core/history.h"
 #include "core/move.h"
 #include "core/text.h"
+#include "editions/edition.h"
 #include "front/game.h"
 #include "movegen/gen.h"
-#include "searcher/think.h"
-#include "searcher/tt.h"
+#include "searcher/engine.h"
 
 char setboard_error[37];
 
@@ -247,9 +247,9 @@ bool set_position(const char* fen) {
     gen_root_moves();
     if (root_move_count == 0)
         return refuse_position("game over - no moves");
-    last_score = 0;
-    game_state = 0;
-    tt_clear();
+    engine_score = 0;
+    game_state   = 0;
+    edition.engine->new_game();
     return true;
 }
 

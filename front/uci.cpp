@@ -21,10 +21,9 @@
 #include "front/setup.h"
 #include "movegen/gen.h"
 #include "searcher/limits.h"
-#include "searcher/search.h"
-#include "searcher/think.h"
+#include "searcher/engine.h"
+#include "searcher/report.h"
 #include "searcher/timer.h"
-#include "searcher/tt.h"
 
 int hash_limit_mb = 4095;
 
@@ -197,7 +196,7 @@ void set_hash(const std::string& value) {
     }
     // The same clamp as the xboard programs' argument.
     const int request = clamp_int(mb, MIN_HASH_MB, hash_limit_mb);
-    const int got     = tt_init(request);
+    const int got     = edition.engine->set_table_size(request);
     if (got != request)
         print_line("info string Hash %d MB: the table has %d MB", request, got);
 }
@@ -218,10 +217,9 @@ void run_setoption(const Words& w) {
     const std::string key       = lower(name);
     const bool        has_value = !value.empty();
     if (key == "clear hash") {
-        // Everything a search leaves for the next goes, the root moves' order included: the
-        // next search is the one a fresh program would make.
-        tt_clear();
-        gen_root_moves();
+        // Everything a search leaves for the next goes: the next search is the one a fresh
+        // program would make.
+        edition.engine->new_game();
     } else if (key != "hash" && key != "ownbook" && key != "ponder") {
         print_line("info string unknown option '%s'", quoted(name).c_str());
     } else if (!has_value) {
@@ -263,8 +261,7 @@ bool setup(const std::string& fen) {
     rebuild_position();
     history_start();
     gen_root_moves();
-    last_score = 0;
-    tt_clear();
+    edition.engine->new_game();
     return true;
 }
 
@@ -356,8 +353,6 @@ bool         stop_requested = false;
 int          ponder_budget  = NO_LIMIT; // the budget that starts at "ponderhit"
 std::int64_t go_start       = 0;        // the tick of "go", for the info lines
 std::int64_t last_info      = 0;        // the tick of the last info line
-Move         best_line[MAX_PLY];        // the variation of the last best move
-int          best_line_length = 0;
 // The first `examined` waiting lines have been looked at during this search and wait for its
 // end. go_waiting: the last of them is a "go", and the lines behind it are that search's.
 std::size_t examined   = 0;
@@ -429,17 +424,18 @@ void wait_for_stop() {
     }
 }
 
-std::int64_t nodes_per_second(std::int64_t elapsed) {
+std::int64_t nodes_per_second(std::int64_t nodes, std::int64_t elapsed) {
     return nodes * 1000 / (elapsed > 0 ? elapsed : 1);
 }
 
 // The line without a score: how far the search has come.
 void print_progress() {
-    last_info                  = current_tick();
-    const std::int64_t elapsed = last_info - go_start;
-    print_line("info depth %d time %lld nodes %lld nps %lld", iteration,
-               static_cast<long long>(elapsed), static_cast<long long>(nodes),
-               static_cast<long long>(nodes_per_second(elapsed)));
+    last_info                     = current_tick();
+    const std::int64_t   elapsed  = last_info - go_start;
+    const SearchProgress progress = edition.engine->progress();
+    print_line("info depth %d time %lld nodes %lld nps %lld", progress.depth,
+               static_cast<long long>(elapsed), static_cast<long long>(progress.nodes),
+               static_cast<long long>(nodes_per_second(progress.nodes, elapsed)));
 }
 
 // Mates in moves, signed as UCI wants; other scores in centipawns.
@@ -451,54 +447,29 @@ int score_text(char* out, std::size_t size, int score) {
     return std::snprintf(out, size, "cp %d", score);
 }
 
-// The search's thinking line in UCI's form. marker < 0: the iteration failed low (the score is
-// an upper bound); > 0: it failed high (a lower bound).
-void print_info(int score, int marker) {
-    if (marker >= 0 && pv_length[0] > 0) {
-        best_line_length = pv_length[0];
-        std::memcpy(best_line, pv_table[0], sizeof(Move) * std::size_t(best_line_length));
-    }
-    if (!post_thinking)
-        return;
+// The search's thinking line in UCI's form; its time counts from the "go".
+void print_info(const SearchReport& report) {
     last_info                  = current_tick();
     const std::int64_t elapsed = last_info - go_start;
-    const std::int64_t nps     = nodes_per_second(elapsed);
+    const std::int64_t nps     = nodes_per_second(report.nodes, elapsed);
     // At most 64 moves of 6 characters and the numbers in front.
     char line[640];
-    int  n = std::snprintf(line, sizeof line, "info depth %d score ", iteration);
-    n += score_text(line + n, sizeof line - n, score);
+    int  n = std::snprintf(line, sizeof line, "info depth %d score ", report.depth);
+    n += score_text(line + n, sizeof line - n, report.score);
     n += std::snprintf(line + n, sizeof line - n, "%s time %lld nodes %lld nps %lld pv",
-                       marker < 0   ? " upperbound"
-                       : marker > 0 ? " lowerbound"
-                                    : "",
-                       static_cast<long long>(elapsed), static_cast<long long>(nodes),
+                       report.bound < 0   ? " upperbound"
+                       : report.bound > 0 ? " lowerbound"
+                                          : "",
+                       static_cast<long long>(elapsed), static_cast<long long>(report.nodes),
                        static_cast<long long>(nps));
-    // A fail low leaves the variation empty; it still stands on the move it failed with.
-    const int length = pv_length[0] > 0 ? pv_length[0] : pv_table[0][0] ? 1 : 0;
-    for (int i = 0; i < length && n < int(sizeof line); ++i)
-        n += std::snprintf(line + n, sizeof line - n, " %s", move_to_text(pv_table[0][i]));
+    for (int i = 0; i < report.pv_length && n < int(sizeof line); ++i)
+        n += std::snprintf(line + n, sizeof line - n, " %s", move_to_text(report.pv[i]));
     print_line("%s", line);
 }
 
-// The reply the search expects to `best`, when it is a legal move after it; else 0.
-Move ponder_move(Move best) {
-    if (best_line_length < 2 || best_line[0] != best)
-        return 0;
-    const Move reply = best_line[1];
-    make_move(0, best);
-    ScoredMove* const first = move_stack;
-    ScoredMove* const last  = gen_legal(first, 1);
-    unmake_move(0, best);
-    for (const ScoredMove* s = first; s != last; ++s)
-        if (s->move == reply)
-            return reply;
-    return 0;
-}
-
-void print_bestmove(Move best) {
+void print_bestmove(Move best, Move reply) {
     char text[6];
     std::snprintf(text, sizeof text, "%s", move_to_text(best));
-    const Move reply = ponder_move(best);
     if (reply)
         print_line("bestmove %s ponder %s", text, move_to_text(reply));
     else
@@ -633,7 +604,6 @@ void run_go(const Words& w) {
 
     stop_requested = false;
     go_start = last_info = current_tick();
-    best_line_length     = 0;
     // The lines read so far came after this "go": none of them has been looked at for it.
     examined    = 0;
     go_waiting  = false;
@@ -677,7 +647,7 @@ void run_go(const Words& w) {
 
     // 4. The book answers at once, except for analysis (an infinite or ponder search) and for
     // a chosen list of moves.
-    Move best = 0;
+    Move best = 0, reply = 0;
     if (own_book && edition.book_move && !infinite && !ponder && search_moves.empty()) {
         best = edition.book_move();
         if (best)
@@ -691,7 +661,9 @@ void run_go(const Words& w) {
     depth_limit    = depth > 0 ? clamp_int(depth, 1, NO_LIMIT) : DEFAULT_DEPTH;
     move_budget_ms = infinite || ponder ? NO_LIMIT : int(budget);
     if (!best) {
-        best = think();
+        const SearchResult result = edition.engine->think();
+        best                      = result.best;
+        reply                     = result.ponder;
         // A search cut short (by "stop", the node limit or the clock) ends with the count it
         // reached, which no thinking line may have shown.
         if (stop_search)
@@ -700,8 +672,8 @@ void run_go(const Words& w) {
     wait_for_stop();
     infinite_go = pondering = false;
     node_limit              = 0;
-    print_bestmove(best);
-    tt_make_ready();
+    print_bestmove(best, reply);
+    edition.engine->make_ready();
     if (restricted)
         gen_root_moves();
 }
@@ -736,13 +708,13 @@ bool run_line(const std::string& line) {
         print_options();
         print_line("uciok");
     } else if (command == "isready") {
-        tt_make_ready();
+        edition.engine->make_ready();
         print_line("readyok");
     } else if (command == "setoption") {
         run_setoption(w);
     } else if (command == "ucinewgame") {
         new_game();
-        tt_make_ready();
+        edition.engine->make_ready();
     } else if (command == "position") {
         run_position(w);
     } else if (command == "go") {
@@ -765,8 +737,8 @@ bool run_line(const std::string& line) {
 void uci_start() {
     start_engine(DEFAULT_HASH_MB);
     set_position(START_FEN);
-    interface_check  = uci_check_input;
-    thinking_printer = print_info;
+    interface_check = uci_check_input;
+    report_printer  = print_info;
 }
 
 void uci_reset() {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include "front/main.h"
 #include "front/uci.h"
-#include "tools/bench_setup.h"
+#include "front/bench.h"
 
 namespace {
 

@@ -1,10 +1,9 @@
-// Search driver: iterative deepening with aspiration windows, root search, thinking lines.
+// Search driver: iterative deepening with aspiration windows, root search, the reports of the
+// thinking lines and of the result.
 #include "searcher/think.h"
-#include <cstdio>
 #include <cstring>
 #include "core/move.h"
 #include "core/position.h"
-#include "core/text.h"
 #include "editions/edition.h"
 #include "movegen/gen.h"
 #include "searcher/draw.h"
@@ -13,16 +12,87 @@
 #include "searcher/timer.h"
 #include "searcher/tt.h"
 
-int iteration  = 0;
-int last_score = 0;
-
-void (*thinking_printer)(int score, int marker) = print_thinking;
-
 namespace {
+
 constexpr int WINDOW = 50;
+
+int iteration  = 0;
+int last_score = 0; // the last iteration's score inside its window
+// The variation of the last line that was not a fail low: where the expected reply comes from.
+Move best_line[MAX_PLY];
+int  best_line_length = 0;
+
+// One thinking line. marker < 0: the iteration failed low (the score is an upper bound);
+// > 0: it failed high (a lower bound).
+void report_line(int score, int marker) {
+    if (marker >= 0 && pv_length[0] > 0) {
+        best_line_length = pv_length[0];
+        std::memcpy(best_line, pv_table[0], sizeof(Move) * std::size_t(best_line_length));
+    }
+    if (!post_thinking || !report_printer)
+        return;
+    SearchReport report;
+    report.depth      = iteration;
+    report.score      = score;
+    report.bound      = marker;
+    report.nodes      = nodes;
+    report.elapsed_ms = current_tick() - search_start;
+    // A fail low leaves the variation empty; it still stands on the move it failed with.
+    report.pv_length = pv_length[0] > 0 ? pv_length[0] : pv_table[0][0] ? 1 : 0;
+    std::memcpy(report.pv, pv_table[0], sizeof(Move) * std::size_t(report.pv_length));
+    report.pv[0] = pv_table[0][0];
+    report_printer(report);
 }
 
-Move think() {
+// The reply the search expects to `best`, when it is a legal move after it; else 0.
+Move expected_reply(Move best) {
+    if (best_line_length < 2 || best_line[0] != best)
+        return 0;
+    const Move reply = best_line[1];
+    ScoredMove list[MAX_MOVES];
+    make_move(0, best);
+    const ScoredMove* const end = gen_legal(list, 1);
+    unmake_move(0, best);
+    for (const ScoredMove* s = list; s != end; ++s)
+        if (s->move == reply)
+            return reply;
+    return 0;
+}
+
+Move iterate();
+
+SearchProgress progress() {
+    return {iteration, nodes};
+}
+
+void new_game() {
+    tt_clear();
+    // The root order is what the last search left; a fresh program starts from the generator's.
+    gen_root_moves();
+}
+
+} // namespace
+
+const Engine seed_engine = {
+    .think          = think,
+    .new_game       = new_game,
+    .progress       = progress,
+    .set_table_size = tt_init,
+    .make_ready     = tt_make_ready,
+    .free_table     = tt_free,
+};
+
+SearchResult think() {
+    best_line_length = 0;
+    last_score       = 0;
+    nodes            = 0;
+    const Move best  = iterate();
+    return {best, best ? expected_reply(best) : 0, last_score, nodes};
+}
+
+namespace {
+
+Move iterate() {
     // Nothing to search; the nodes would never look at the clock.
     if (root_move_count == 0)
         return 0;
@@ -39,18 +109,16 @@ Move think() {
     else
         tt_age();
 
-    last_score = 0;
-    nodes      = 0;
-    iteration  = 1;
-    int alpha  = -INFINITE;
-    int beta   = INFINITE;
-    int score  = root_search(alpha, beta, 0);
+    iteration = 1;
+    int alpha = -INFINITE;
+    int beta  = INFINITE;
+    int score = root_search(alpha, beta, 0);
     while (!stop_search) {
         if (score <= alpha) {
-            thinking_printer(score, -1);
+            report_line(score, -1);
             alpha = -INFINITE;
         } else if (score >= beta) {
-            thinking_printer(score, 1);
+            report_line(score, 1);
             beta = INFINITE;
         } else {
             alpha      = score - WINDOW;
@@ -69,6 +137,8 @@ Move think() {
     }
     return root_moves[0].move;
 }
+
+} // namespace
 
 int root_search(int alpha, int beta, int depth) {
     pv_length[0] = 0;
@@ -93,29 +163,9 @@ int root_search(int alpha, int beta, int depth) {
             update_pv(0, m);
             if (value >= beta)
                 return value;
-            thinking_printer(value, 0);
+            report_line(value, 0);
             alpha = value;
         }
     }
     return alpha;
-}
-
-void print_thinking(int score, int marker) {
-    if (!post_thinking)
-        return;
-    const long long elapsed    = current_tick() - search_start;
-    const long long shown_time = edition.time_in_ms ? elapsed : (elapsed + 5) / 10;
-    // Mates print as 32767 minus the plies to mate, the convention interfaces recognise.
-    const int         shown  = score > MATE_BOUND    ? score + 1767
-                               : score < -MATE_BOUND ? score - 1767
-                                                     : score;
-    const char* const suffix = marker < 0 ? "?" : marker > 0 ? "!" : "";
-
-    // Up to 64 moves of at most 6 characters each, and the numbers in front.
-    char line[512];
-    int  n = std::snprintf(line, sizeof line, "%d %d %lld %lld %s%s", iteration, shown, shown_time,
-                           static_cast<long long>(nodes), move_to_text(pv_table[0][0]), suffix);
-    for (int i = 1; i < pv_length[0] && n < int(sizeof line); ++i)
-        n += std::snprintf(line + n, sizeof line - n, " %s", move_to_text(pv_table[0][i]));
-    print_line("%s", line);
 }

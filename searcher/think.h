@@ -1,17 +1,13 @@
-// The search driver: iterative deepening, aspiration windows, thinking lines. iteration and
-// last_score are written only by think(), and last_score also by the position setups
-// (front/setup.cpp, front/uci.cpp), which reset it to 0 for a new game; thinking_printer only
-// by a front end with a line format of its own (front/uci.cpp), once at start-up.
+// The seed's search driver: iterative deepening, aspiration windows, the reports of its
+// thinking lines and result. Its state is its own (searcher/think.cpp); front ends reach it
+// through seed_engine.
 #pragma once
-#include "core/types.h"
+#include "searcher/engine.h"
 
-extern int iteration;
-extern int last_score; // score of the last iteration inside its window; 0 after a setup
+// The engine of the faithful editions: this driver, the seed's search and its table.
+extern const Engine seed_engine;
 
-// Searches the game position and returns the best root move (0 when there is none).
-Move think();
-int  root_search(int alpha, int beta, int depth);
-void print_thinking(int score, int marker);
-// Writes one thinking line: print_thinking, the xboard form, unless a front end that speaks
-// another protocol installs its own printer.
-extern void (*thinking_printer)(int score, int marker);
+// Searches the game position and returns the best root move (0 when there is none) with the
+// score, nodes and expected reply.
+SearchResult think();
+int          root_search(int alpha, int beta, int depth);

@@ -66,5 +66,5 @@ inline int play_moves(const char* moves) {
 // Runs a search to at most `depth` iterations with no clock and no output.
 inline Move search_to_depth(int depth) {
     set_fixed_depth_search(depth);
-    return think();
+    return think().best;
 }

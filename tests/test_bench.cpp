@@ -5,10 +5,9 @@
 #include <cstdint>
 #include "front/setup.h"
 #include "searcher/limits.h"
-#include "searcher/search.h"
 #include "searcher/think.h"
+#include "front/bench.h"
 #include "tools/bench2.h"
-#include "tools/bench_setup.h"
 
 namespace {
 
@@ -24,11 +23,11 @@ constexpr std::int64_t SIGNATURE_2       = 159827;
 TEST(Bench, SignatureIsUnchanged) {
     set_fixed_depth_search(SIGNATURE_DEPTH);
     std::int64_t total = 0;
-    for (const char* fen : bench_positions) {
+    for (int i = 0; i < bench_position_count; ++i) {
+        const char* const fen = bench_positions[i];
         SCOPED_TRACE(fen);
         ASSERT_TRUE(set_position(fen)) << setboard_error;
-        think();
-        total += nodes;
+        total += think().nodes;
     }
     EXPECT_EQ(total, SIGNATURE);
     restore_default_settings();

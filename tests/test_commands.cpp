@@ -1,4 +1,5 @@
-// The command table's lookup, the resign rule and the clock the commands set.
+// The command table's lookup, the resign rule, the clock the commands set and the thinking
+// line.
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <cstring>
@@ -7,7 +8,6 @@
 #include "front/commands.h"
 #include "front/game.h"
 #include "front/setup.h"
-#include "searcher/think.h"
 #include "searcher/timer.h"
 
 TEST(LookupCommand, FindsTheFirstWordAndLeavesTheArgument) {
@@ -62,8 +62,8 @@ TEST(ResignCheck, GivesUpOnlyWhenScoreAndMaterialAreBothLost) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(set_position(c.fen));
-        engine_side = c.side;
-        last_score  = c.score;
+        engine_side  = c.side;
+        engine_score = c.score;
         EXPECT_EQ(resign_check(), c.code);
     }
     set_position(START_FEN);
@@ -125,4 +125,36 @@ TEST(Commands, ALineTooLongForTheBufferIsDroppedWhole) {
         EXPECT_EQ(history_count, 0);
     }
     reset_session();
+}
+
+TEST(Commands, ThinkingLineShowsMatesAsPliesFromTheEnd) {
+    const Move e2e4 = encode_move(E2, E4, 0, ESQ, PAWN, DOUBLE_PUSH);
+    const Move e7e5 = encode_move(E7, E5, 0, ESQ, BLACK | PAWN, DOUBLE_PUSH);
+    const struct {
+        int         score, bound, length;
+        const char* line;
+    } cases[] = {
+        {35, 0, 2, "4 35 0 10417 e2e4 e7e5\n"},
+        {-12, -1, 0, "4 -12 0 10417 e2e4?\n"},
+        {61, 1, 2, "4 61 0 10417 e2e4! e7e5\n"},
+        {MATE - 1, 0, 1, "4 32766 0 10417 e2e4\n"},
+        {MATE - 3, 0, 2, "4 32764 0 10417 e2e4 e7e5\n"},
+        {MATE - 5, 0, 1, "4 32762 0 10417 e2e4\n"},
+        {-(MATE - 2), 0, 2, "4 -32765 0 10417 e2e4 e7e5\n"},
+        {MATE_BOUND, 0, 1, "4 30000 0 10417 e2e4\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        SearchReport report{};
+        report.depth     = 4;
+        report.score     = c.score;
+        report.bound     = c.bound;
+        report.nodes     = 10417;
+        report.pv_length = c.length;
+        report.pv[0]     = e2e4;
+        report.pv[1]     = e7e5;
+        testing::internal::CaptureStdout();
+        print_thinking(report);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.line);
+    }
 }

@@ -25,11 +25,12 @@ TEST(Search, FindsTheShortestMate) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fen);
         ASSERT_TRUE(set_position(c.fen)) << setboard_error;
-        const Move best = search_to_depth(7);
+        set_fixed_depth_search(7);
+        const SearchResult result = think();
         if (*c.move) {
-            EXPECT_STREQ(move_to_text(best), c.move);
+            EXPECT_STREQ(move_to_text(result.best), c.move);
         }
-        EXPECT_EQ(last_score, c.score);
+        EXPECT_EQ(result.score, c.score);
     }
 }
 
@@ -46,12 +47,13 @@ TEST(Search, RootKeepsTheBestMoveFirst) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fen);
         ASSERT_TRUE(set_position(c.fen)) << setboard_error;
-        const Move best = search_to_depth(4);
-        EXPECT_EQ(best, root_moves[0].move);
-        EXPECT_EQ(best, pv_table[0][0]);
+        set_fixed_depth_search(4);
+        const SearchResult result = think();
+        EXPECT_EQ(result.best, root_moves[0].move);
+        EXPECT_EQ(result.best, pv_table[0][0]);
         if (*c.move)
-            EXPECT_STREQ(move_to_text(best), c.move);
+            EXPECT_STREQ(move_to_text(result.best), c.move);
         else
-            EXPECT_GT(last_score, 300) << move_to_text(best);
+            EXPECT_GT(result.score, 300) << move_to_text(result.best);
     }
 }

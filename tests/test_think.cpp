@@ -1,4 +1,4 @@
-// The search driver: a position without moves, and the thinking line's format.
+// The search driver: a position without moves.
 #include <gtest/gtest.h>
 #include "front/setup.h"
 #include "movegen/gen.h"
@@ -8,6 +8,15 @@
 #include "searcher/timer.h"
 #include "tests/helpers.h"
 
+namespace {
+int          lines_reported = 0;
+SearchReport last_report;
+void         count_report(const SearchReport& report) {
+            ++lines_reported;
+            last_report = report;
+}
+} // namespace
+
 TEST(Search, NoLegalMoveReturnsAtOnce) {
     ASSERT_TRUE(set_position(START_FEN));
     const int saved = root_move_count;
@@ -16,38 +25,22 @@ TEST(Search, NoLegalMoveReturnsAtOnce) {
     root_move_count = saved;
 }
 
-TEST(Think, ThinkingLineShowsMatesAsPliesFromTheEnd) {
-    const Move e2e4 = encode_move(E2, E4, 0, ESQ, PAWN, DOUBLE_PUSH);
-    const Move e7e5 = encode_move(E7, E5, 0, ESQ, BLACK | PAWN, DOUBLE_PUSH);
-    const struct {
-        int         score, marker, length;
-        const char* line;
-    } cases[] = {
-        {35, 0, 2, "4 35 0 10417 e2e4 e7e5\n"},
-        {-12, -1, 0, "4 -12 0 10417 e2e4?\n"},
-        {61, 1, 2, "4 61 0 10417 e2e4! e7e5\n"},
-        {MATE - 1, 0, 1, "4 32766 0 10417 e2e4\n"},
-        {MATE - 3, 0, 2, "4 32764 0 10417 e2e4 e7e5\n"},
-        {MATE - 5, 0, 1, "4 32762 0 10417 e2e4\n"},
-        {-(MATE - 2), 0, 2, "4 -32765 0 10417 e2e4 e7e5\n"},
-        {MATE_BOUND, 0, 1, "4 30000 0 10417 e2e4\n"},
-    };
-    post_thinking = true;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.line);
-        iteration      = 4;
-        nodes          = 10417;
-        pv_table[0][0] = e2e4;
-        pv_table[0][1] = e7e5;
-        pv_length[0]   = c.length;
-        search_start   = current_tick();
-        testing::internal::CaptureStdout();
-        print_thinking(c.score, c.marker);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.line);
+TEST(Think, ReportsLinesOnlyWithThinkingOnAndEndsOnTheBestLine) {
+    ASSERT_TRUE(set_position(START_FEN));
+    report_printer = count_report;
+    for (const bool post : {false, true}) {
+        SCOPED_TRACE(post);
+        lines_reported = 0;
+        set_fixed_depth_search(5);
+        post_thinking             = post;
+        const SearchResult result = think();
+        EXPECT_EQ(lines_reported > 0, post);
+        if (post && last_report.bound >= 0) {
+            EXPECT_EQ(last_report.pv[0], result.best);
+            EXPECT_LE(last_report.nodes, result.nodes);
+            EXPECT_EQ(result.ponder, last_report.pv_length > 1 ? last_report.pv[1] : 0);
+        }
     }
-    post_thinking = false;
-    testing::internal::CaptureStdout();
-    print_thinking(0, 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    post_thinking = true;
+    report_printer = nullptr;
+    restore_default_settings();
 }

@@ -284,8 +284,9 @@ TEST(TT, ALongGameSearchesAlikeHoweverOftenTheTagsRunOut) {
                 ASSERT_TRUE(set_position(
                     "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"));
             }
-            const Move m = think();
-            total += nodes;
+            const SearchResult result = think();
+            const Move         m      = result.best;
+            total += result.nodes;
             ASSERT_NE(m, 0u) << "search " << i;
             moves += std::string(move_to_text(m)) + " ";
             play_game_move(m);

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include "front/main.h"
-#include "tools/bench_setup.h"
+#include "front/bench.h"
 
 namespace {
 

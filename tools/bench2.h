@@ -1,4 +1,4 @@
-// varox 2's bench: fixed-depth searches of the bench positions (tools/bench_positions.txt),
+// varox 2's bench: fixed-depth searches of the bench positions (front/bench_positions.txt),
 // each from a fresh engine state as after a new game, summing the nodes.
 #pragma once
 #include <cstdint>
@@ -12,7 +12,7 @@
 inline constexpr int BENCH2_DEPTH = 14;
 
 inline const char* const bench2_positions[] = {
-#include "tools/bench_positions.txt"
+#include "front/bench_positions.txt"
 };
 
 struct Bench2Run {

@@ -1,0 +1,22 @@
+// The seam between a protocol and a search: everything a front end asks of the engine it
+// plays with. Each program's edition names its engine (editions/*.cpp): this is the one place
+// where a second engine is registered. The seed's engine is seed_engine (searcher/think.h).
+#pragma once
+#include "searcher/report.h"
+
+struct Engine {
+    // Searches the game position (root_moves) with the limits in force (searcher/limits.h).
+    SearchResult (*think)();
+    // Forgets what earlier searches learnt (table, ordering, root order): the next search runs
+    // exactly as in a freshly started program.
+    void (*new_game)();
+    // How far the running search has come; for a front end's look during the search.
+    SearchProgress (*progress)();
+    // Sizes the transposition table; returns the megabytes in use.
+    int (*set_table_size)(int megabytes);
+    // Readies the table for the next search, where no clock runs (at start-up, a new game,
+    // after a move, before answering "ping" or "isready"): its memory taken, its upkeep done.
+    void (*make_ready)();
+    // Gives the table's memory back, at exit.
+    void (*free_table)();
+};

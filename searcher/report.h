@@ -1,0 +1,35 @@
+// What a search tells its front end: a record for each thinking line and the result of the
+// whole search. Filled by the engine's driver (searcher/think.cpp for the seed's search);
+// report_printer is set once at start-up by the front end, which owns the line's format.
+#pragma once
+#include <cstdint>
+#include "core/types.h"
+
+struct SearchReport {
+    int          depth;      // the iteration
+    int          score;      // for the side to move; mates as MATE less the plies to mate
+    int          bound;      // 0: exact; < 0: the iteration failed low; > 0: it failed high
+    std::int64_t nodes;      // moves made by the search so far
+    std::int64_t elapsed_ms; // since the search's clock started
+    // The variation, pv_length moves. pv[0] is the move the line stands on, also when a fail
+    // low has emptied the variation (pv_length 0).
+    int  pv_length;
+    Move pv[MAX_PLY];
+};
+
+struct SearchResult {
+    Move         best;   // 0: the position has no legal move
+    Move         ponder; // the reply the search expects to best, a legal move; else 0
+    int          score;  // the last iteration that ended inside its window; 0 if none did
+    std::int64_t nodes;
+};
+
+// How far a running search has come: what a front end shows while no thinking line comes.
+struct SearchProgress {
+    int          depth; // the iteration under way
+    std::int64_t nodes;
+};
+
+// Writes one thinking line in the protocol's form; nullptr writes nothing. The driver calls it
+// only while thinking output is on.
+extern void (*report_printer)(const SearchReport& report);
