@@ -14,15 +14,6 @@
 #include "searcher/engine.h"
 #include "searcher/report.h"
 
-namespace {
-
-constexpr int DEFAULT_HASH_MB = 16;
-constexpr int MIN_HASH_MB     = 4;
-// The table sizing works in 32-bit arithmetic and cannot represent 4096 MB or more.
-constexpr int MAX_HASH_MB = 4095;
-
-} // namespace
-
 // Input is not read during an xboard search, and the UCI program's input may stay open after
 // its interface closed the output: either way a search of perhaps hours would run for no
 // one. The look is one poll() that reads nothing. A pipe whose reader has closed reports
@@ -47,11 +38,11 @@ int engine_main(int argc, char** argv) {
     // The order matters: the start position needs the keys that alloc_tables makes, the
     // table that the engine sizes and the filled tables.
     alloc_tables();
-    int megabytes = argc > 1 ? parse_int(argv[1]) : DEFAULT_HASH_MB;
-    if (megabytes < MIN_HASH_MB)
-        megabytes = MIN_HASH_MB;
-    if (megabytes > MAX_HASH_MB)
-        megabytes = MAX_HASH_MB;
+    int megabytes = argc > 1 ? parse_int(argv[1]) : TABLE_DEFAULT_MB;
+    if (megabytes < TABLE_MIN_MB)
+        megabytes = TABLE_MIN_MB;
+    if (megabytes > TABLE_MAX_MB)
+        megabytes = TABLE_MAX_MB;
     // The banner shows what the table really got, not the request.
     print_line("%s %d mb hash", edition.name, edition.engine->set_table_size(megabytes));
     init_tables();

@@ -25,19 +25,16 @@
 #include "searcher/report.h"
 #include "searcher/timer.h"
 
-int hash_limit_mb = 4095;
+int hash_limit_mb = TABLE_MAX_MB;
 
 namespace {
 
 using Words = std::vector<std::string>;
 
-constexpr int DEFAULT_HASH_MB = 16;
-constexpr int MIN_HASH_MB     = 4;
 // What the xboard engine plays with before any clock command: 2 seconds a move, less the
 // 100 ms it keeps for the interface.
 constexpr int DEFAULT_BUDGET_MS = 1900;
 constexpr int NO_LIMIT          = 2147483647;
-constexpr int DEFAULT_DEPTH     = 99;
 
 // ---- Input --------------------------------------------------------------------------------
 // One reader for the loop and the search alike, straight on the file descriptor: a stdio
@@ -171,8 +168,8 @@ bool own_book = false;
 bool ponder_option = false;
 
 void print_options() {
-    print_line("option name Hash type spin default %d min %d max %d", DEFAULT_HASH_MB, MIN_HASH_MB,
-               hash_limit_mb);
+    print_line("option name Hash type spin default %d min %d max %d", TABLE_DEFAULT_MB,
+               TABLE_MIN_MB, hash_limit_mb);
     print_line("option name Clear Hash type button");
     print_line("option name OwnBook type check default false");
     print_line("option name Ponder type check default false");
@@ -195,7 +192,7 @@ void set_hash(const std::string& value) {
         return;
     }
     // The same clamp as the xboard programs' argument.
-    const int request = clamp_int(mb, MIN_HASH_MB, hash_limit_mb);
+    const int request = clamp_int(mb, TABLE_MIN_MB, hash_limit_mb);
     const int got     = edition.engine->set_table_size(request);
     if (got != request)
         print_line("info string Hash %d MB: the table has %d MB", request, got);
@@ -658,7 +655,7 @@ void run_go(const Words& w) {
     ponder_budget  = int(budget);
     node_limit     = nodes_wanted;
     post_thinking  = true;
-    depth_limit    = depth > 0 ? clamp_int(depth, 1, NO_LIMIT) : DEFAULT_DEPTH;
+    depth_limit    = depth > 0 ? clamp_int(depth, 1, NO_LIMIT) : DEFAULT_DEPTH_LIMIT;
     move_budget_ms = infinite || ponder ? NO_LIMIT : int(budget);
     if (!best) {
         const SearchResult result = edition.engine->think();
@@ -735,7 +732,7 @@ bool run_line(const std::string& line) {
 } // namespace
 
 void uci_start() {
-    start_engine(DEFAULT_HASH_MB);
+    start_engine(TABLE_DEFAULT_MB);
     set_position(START_FEN);
     interface_check = uci_check_input;
     report_printer  = print_info;

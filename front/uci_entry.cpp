@@ -5,11 +5,10 @@
 #include <cstring>
 #include "front/main.h"
 #include "front/uci.h"
+#include "searcher/engine.h"
 #include "front/bench.h"
 
 namespace {
-
-constexpr int BENCH_DEPTH = 7;
 
 // The searches of varox-bench, node for node; the last line is the form engine-testing
 // frameworks read.
@@ -19,7 +18,7 @@ int bench_command(const char* depth_text) {
         std::fprintf(stderr, "usage: varox-uci bench [depth >= 1]\n");
         return 2;
     }
-    const BenchRun run = run_bench(depth, 16);
+    const BenchRun run = run_bench(depth, TABLE_DEFAULT_MB);
     if (run.nodes < 0)
         return 1;
     std::printf("%lld nodes %lld nps\n", static_cast<long long>(run.nodes),

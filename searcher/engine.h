@@ -4,6 +4,12 @@
 #pragma once
 #include "searcher/report.h"
 
+// The table sizes every engine takes, in megabytes: the default, and the bounds of a request
+// (the sizing works in 32-bit arithmetic and cannot represent 4096 MB or more).
+inline constexpr int TABLE_DEFAULT_MB = 16;
+inline constexpr int TABLE_MIN_MB     = 4;
+inline constexpr int TABLE_MAX_MB     = 4095;
+
 struct Engine {
     // Searches the game position (root_moves) with the limits in force (searcher/limits.h).
     SearchResult (*think)();

@@ -2,7 +2,7 @@
 #include "searcher/limits.h"
 
 bool post_thinking      = true;
-int  depth_limit        = 99;
+int  depth_limit        = DEFAULT_DEPTH_LIMIT;
 int  fixed_move_time    = 2;
 bool fixed_time_from_st = false;
 int  moves_per_control  = 0;
@@ -15,7 +15,7 @@ int  move_budget_ms     = 0;
 
 void restore_default_settings() {
     post_thinking      = true;
-    depth_limit        = 99;
+    depth_limit        = DEFAULT_DEPTH_LIMIT;
     fixed_move_time    = 2;
     fixed_time_from_st = false;
     moves_per_control  = 0;

@@ -6,7 +6,10 @@
 #pragma once
 
 extern bool post_thinking; // set by "post"/"nopost"; read by the thinking lines (think.cpp)
-extern int  depth_limit;   // largest iteration; set by "sd"; read by think()
+// The depth limit of a search that no one limited: far deeper than any search goes.
+inline constexpr int DEFAULT_DEPTH_LIMIT = 99;
+
+extern int depth_limit; // largest iteration; set by "sd"; read by think()
 // Seconds per move, 0 or less: use the level. Set by "st" and "level" (0 when the level
 // can be played by the clock, else 2); read by allocate_time.
 extern int fixed_move_time;

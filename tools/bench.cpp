@@ -4,20 +4,15 @@
 #include <cstdlib>
 #include "front/main.h"
 #include "front/bench.h"
-
-namespace {
-
-constexpr int DEFAULT_DEPTH   = 7;
-constexpr int DEFAULT_HASH_MB = 16;
-
-} // namespace
+#include "searcher/engine.h"
 
 int main(int argc, char** argv) {
-    const int depth     = argc > 1 ? std::atoi(argv[1]) : DEFAULT_DEPTH;
-    const int megabytes = argc > 2 ? std::atoi(argv[2]) : DEFAULT_HASH_MB;
+    const int depth     = argc > 1 ? std::atoi(argv[1]) : BENCH_DEPTH;
+    const int megabytes = argc > 2 ? std::atoi(argv[2]) : TABLE_DEFAULT_MB;
     // The signature is that of the default table; another size changes the node counts.
-    if (depth < 1 || megabytes < 4 || megabytes > 4095) {
-        std::fprintf(stderr, "usage: varox-bench [depth >= 1 [megabytes 4..4095]]\n");
+    if (depth < 1 || megabytes < TABLE_MIN_MB || megabytes > TABLE_MAX_MB) {
+        std::fprintf(stderr, "usage: varox-bench [depth >= 1 [megabytes %d..%d]]\n", TABLE_MIN_MB,
+                     TABLE_MAX_MB);
         return 2;
     }
     const BenchRun run = run_bench(depth, megabytes);

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # The include rule: the folders are layers, core -> movegen -> eval -> searcher -> book ->
-# front, with searcher2 (varox 2's engine) at searcher's rank, and a file includes headers of
-# its own layer or below only (editions/edition.h, the per-program settings, may be read from
-# any layer); no two modules include each other.
+# front -> tools, with searcher2 (varox 2's engine) at searcher's rank, and a file includes
+# headers of its own layer or below only (editions/edition.h, the per-program settings, may be
+# read from any layer); no two modules include each other.
 # Run from anywhere; prints each breach and fails if there is one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-declare -A rank=([core]=0 [movegen]=1 [eval]=2 [searcher]=3 [searcher2]=3 [book]=4 [front]=5)
+declare -A rank=([core]=0 [movegen]=1 [eval]=2 [searcher]=3 [searcher2]=3 [book]=4 [front]=5
+    [tools]=6)
 failures=0
 
 # "file included-header" pairs of the project's own headers.
