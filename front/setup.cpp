@@ -233,6 +233,10 @@ static bool refuse_position(const char* reason) {
 }
 
 bool set_position(const char* fen) {
+    return load_position(fen, false);
+}
+
+bool load_position(const char* fen, bool finished_game_ok) {
     if (!parse_fen(fen))
         return refuse_position(nullptr);
     engine_side = side_to_move ^ BLACK;
@@ -245,7 +249,7 @@ bool set_position(const char* fen) {
         return refuse_position("ep square gives illegal position");
     history_start();
     gen_root_moves();
-    if (root_move_count == 0)
+    if (root_move_count == 0 && !finished_game_ok)
         return refuse_position("game over - no moves");
     engine_score = 0;
     game_state   = 0;

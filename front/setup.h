@@ -9,6 +9,9 @@ extern char setboard_error[37];
 
 // Sets up the FEN; on refusal sets the start position instead and returns false.
 bool set_position(const char* fen);
+// set_position for either protocol: with finished_game_ok a position without a legal move
+// (mate or stalemate) is set up too, for an interface that asks about a finished game.
+bool load_position(const char* fen, bool finished_game_ok);
 bool parse_fen(const char* fen);
 bool check_material();
 // False when the pawn of the double push now shields the king of the side to move from a

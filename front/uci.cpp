@@ -246,22 +246,6 @@ void refuse_position(const char* why) {
     position_valid = false;
 }
 
-// set_position, but a game that has ended (no legal move) is a position all the same: the
-// interface may ask about it, and the answer is "bestmove 0000".
-bool setup(const std::string& fen) {
-    if (set_position(fen.c_str()))
-        return true;
-    if (std::strcmp(setboard_error, "game over - no moves") != 0)
-        return false;
-    // Every other check passed before this one, so the text reads again as it did.
-    parse_fen(fen.c_str());
-    rebuild_position();
-    history_start();
-    gen_root_moves();
-    edition.engine->new_game();
-    return true;
-}
-
 // Plays played[from..] into the game; false (with the reason told) at an illegal move, when
 // the moves before it stay played and the rest are dropped.
 bool play_list(const Words& moves, std::size_t from) {
@@ -304,11 +288,11 @@ void run_position(const Words& w) {
     for (std::size_t k = 0; continues && k < played.size(); ++k)
         continues = moves[k] == played[k];
     if (!continues) {
-        if (!setup(fen)) {
+        if (!load_position(fen.c_str(), true)) {
             const std::string reason = "bad FEN (" + std::string(setboard_error) + ")";
             // set_position has put up the start position: put back the one there was, so
             // that a later list continuing that game still finds it.
-            setup(base_fen);
+            load_position(base_fen.c_str(), true);
             const Words again = played;
             played.clear();
             play_list(again, 0);
