@@ -102,20 +102,22 @@ void engine_move() {
         game_state = resign_check();
     if (game_state != 0)
         print_result();
-    if (moves_per_control > 0 && --moves_to_go <= 0)
-        moves_to_go = moves_per_control;
+    if (limits.moves_per_control > 0 && --limits.moves_to_go <= 0)
+        limits.moves_to_go = limits.moves_per_control;
     // The move is out and the opponent's clock runs: the table's slow work is done now.
     edition.engine->make_ready();
 }
 
 void set_level(const char* argument) {
-    std::sscanf(argument, "%d %d %d", &moves_per_control, &base_minutes, &increment_seconds);
-    moves_to_go = moves_per_control;
+    std::sscanf(argument, "%d %d %d", &limits.moves_per_control, &limits.base_minutes,
+                &limits.increment_seconds);
+    limits.moves_to_go = limits.moves_per_control;
     // A control that cannot be played by the clock falls back to two seconds a move.
-    const bool playable = moves_per_control >= 0 && increment_seconds >= 0 && base_minutes >= 1;
-    fixed_move_time     = playable ? 0 : 2;
+    const bool playable =
+        limits.moves_per_control >= 0 && limits.increment_seconds >= 0 && limits.base_minutes >= 1;
+    limits.fixed_move_time = playable ? 0 : 2;
     // The fallback is no time the user asked for: it must stay within the clock.
-    fixed_time_from_st = false;
+    limits.fixed_time_from_st = false;
 }
 
 void take_back() {
@@ -130,8 +132,38 @@ void print_help() {
         std::printf("%s\n", command_table[i]);
 }
 
+// The commands that set what the search is told; false when n is none of them.
+bool run_setting(int n, const char* argument) {
+    switch (n) {
+    case CMD_POST:
+        limits.post = true;
+        return true;
+    case CMD_NOPOST:
+        limits.post = false;
+        return true;
+    case CMD_SD:
+        limits.depth = parse_int(argument);
+        return true;
+    case CMD_LEVEL:
+        set_level(argument);
+        return true;
+    case CMD_TIME:
+        limits.engine_clock = parse_int(argument);
+        limits.clock_given  = true;
+        return true;
+    case CMD_ST:
+        limits.fixed_move_time    = parse_int(argument);
+        limits.fixed_time_from_st = true;
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Carries out command n with its argument; false for "quit".
 bool run_command(int n, char* argument) {
+    if (run_setting(n, argument))
+        return true;
     switch (n) {
     case CMD_QUIT:
         return false;
@@ -147,12 +179,6 @@ bool run_command(int n, char* argument) {
         force_mode = false;
         engine_move();
         break;
-    case CMD_POST:
-        post_thinking = true;
-        break;
-    case CMD_NOPOST:
-        post_thinking = false;
-        break;
     case CMD_XBOARD:
         xboard_mode = true;
         force_mode  = true;
@@ -160,16 +186,6 @@ bool run_command(int n, char* argument) {
     case CMD_PROTOVER:
         if (parse_int(argument) >= 2)
             send_features();
-        break;
-    case CMD_SD:
-        depth_limit = parse_int(argument);
-        break;
-    case CMD_LEVEL:
-        set_level(argument);
-        break;
-    case CMD_TIME:
-        engine_clock = parse_int(argument);
-        clock_given  = true;
         break;
     case CMD_UNMOVE:
     case CMD_UNDO:
@@ -195,10 +211,6 @@ bool run_command(int n, char* argument) {
     case CMD_PING:
         edition.engine->make_ready();
         print_line("pong %s", argument);
-        break;
-    case CMD_ST:
-        fixed_move_time    = parse_int(argument);
-        fixed_time_from_st = true;
         break;
     case CMD_HELP:
         print_help();

@@ -18,6 +18,12 @@ static bool refuse(const char* reason) {
     return false;
 }
 
+// refuse() for the readers that return where the text goes on: nullptr.
+static const char* refused_text(const char* reason) {
+    refuse(reason);
+    return nullptr;
+}
+
 static bool is_digit(char ch) {
     return ch >= '0' && ch <= '9';
 }
@@ -72,19 +78,19 @@ static bool ep_capture_possible(Square s) {
            ((f != 0 && board[s - 9] == PAWN) || (f != 7 && board[s - 7] == PAWN));
 }
 
-bool parse_fen(const char* fen) {
+// The placement field onto an emptied board; the text after it, or nullptr when refused.
+static const char* read_placement(const char* p) {
     for (int& code : board)
         code = ESQ;
     // r and f saturate: a long text may count far past the board, which is an error only
     // once a man is placed there.
-    int         r = 56, f = 0;
-    const char* p = fen;
+    int r = 56, f = 0;
     for (;; ++p) {
         const char ch = *p;
         if (ch == 0 || ch == '\n')
-            return refuse("incomplete fen");
+            return refused_text("incomplete fen");
         if (ch == ' ')
-            break;
+            return p;
         if (ch == '/') {
             r = r < 0 ? -8 : r - 8;
             f = 0;
@@ -92,18 +98,60 @@ bool parse_fen(const char* fen) {
             f = f > 64 ? 64 : f + (ch - '0');
         } else {
             if (r < 0 || f > 7)
-                return refuse("bad rank/file in fen");
+                return refused_text("bad rank/file in fen");
             static const char letters[] = "PNBRQKpnbrqk";
             static const int  codes[]   = {PAWN,           KNIGHT,       BISHOP,        ROOK,
                                            QUEEN,          KING,         BLACK | PAWN,  BLACK | KNIGHT,
                                            BLACK | BISHOP, BLACK | ROOK, BLACK | QUEEN, BLACK | KING};
             const char*       found     = std::strchr(letters, ch);
             if (!found)
-                return refuse("invalid piece in fen");
+                return refused_text("invalid piece in fen");
             board[r + f] = codes[found - letters];
             ++f;
         }
     }
+}
+
+// The fields after the castling rights, each optional: the en passant square, the half-move
+// clock and the move number; then the material check.
+static bool read_counters(const char* p) {
+    // En-passant square, kept only when a capture onto it is possible.
+    p = skip_blanks(p);
+    if (*p == '-') {
+        ++p;
+    } else if (*p >= 'a' && *p <= 'h' && p[1] >= '1' && p[1] <= '8') {
+        const Square s = (*p - 'a') + 8 * (p[1] - '1');
+        if (ep_capture_possible(s))
+            ep_square[0] = s;
+        p += 2;
+    } else {
+        return check_material();
+    }
+
+    // Half-move clock: a value of 100 or more cannot be a game in progress.
+    p = skip_blanks(p);
+    if (!is_digit(*p))
+        return check_material();
+    int clock = *p++ - '0';
+    for (; is_digit(*p); ++p)
+        if (clock < 100)
+            clock = clock * 10 + (*p - '0');
+    fifty[0] = clock < 100 ? clock : 0;
+
+    p = skip_blanks(p);
+    if (!is_digit(*p))
+        return check_material();
+    int number = *p++ - '0';
+    for (; is_digit(*p) && number <= 1000; ++p)
+        number = number * 10 + (*p - '0');
+    fullmove_number = number;
+    return check_material();
+}
+
+bool parse_fen(const char* fen) {
+    const char* p = read_placement(fen);
+    if (!p)
+        return false;
 
     p = skip_blanks(p);
     if (*p == 'w' || *p == 'W')
@@ -136,38 +184,7 @@ bool parse_fen(const char* fen) {
             return check_material();
         }
     }
-
-    // En-passant square, kept only when a capture onto it is possible.
-    p = skip_blanks(p);
-    if (*p == '-') {
-        ++p;
-    } else if (*p >= 'a' && *p <= 'h' && p[1] >= '1' && p[1] <= '8') {
-        const Square s = (*p - 'a') + 8 * (p[1] - '1');
-        if (ep_capture_possible(s))
-            ep_square[0] = s;
-        p += 2;
-    } else {
-        return check_material();
-    }
-
-    // Half-move clock: a value of 100 or more cannot be a game in progress.
-    p = skip_blanks(p);
-    if (!is_digit(*p))
-        return check_material();
-    int clock = *p++ - '0';
-    for (; is_digit(*p); ++p)
-        if (clock < 100)
-            clock = clock * 10 + (*p - '0');
-    fifty[0] = clock < 100 ? clock : 0;
-
-    p = skip_blanks(p);
-    if (!is_digit(*p))
-        return check_material();
-    int number = *p++ - '0';
-    for (; is_digit(*p) && number <= 1000; ++p)
-        number = number * 10 + (*p - '0');
-    fullmove_number = number;
-    return check_material();
+    return read_counters(p);
 }
 
 bool check_material() {

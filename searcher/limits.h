@@ -1,36 +1,63 @@
-// What the search is told: the protocol settings it reads (depth, clock, thinking output).
-// Written only by the protocol command handlers (front/commands.cpp, and front/uci.cpp in the
-// UCI program), the engine move's moves-to-go count (front/commands.cpp) and the resets below;
-// read by the search driver (searcher/think.cpp) and the time allocation (searcher/timer.cpp).
-// All of them survive "new" and "setboard".
+// What the search is told: the limits of the next search, one record that both protocols
+// fill. Written only by the protocol front ends (front/commands.cpp for the xboard words,
+// front/uci.cpp for UCI's "go"), the xboard engine move's moves-to-go count
+// (front/commands.cpp) and the resets below; read by the search drivers and the time
+// allocation (searcher/timer.cpp), which turns the clock fields into a budget. The xboard
+// settings survive "new" and "setboard".
 #pragma once
+#include <cstdint>
+#include "core/types.h"
 
-extern bool post_thinking; // set by "post"/"nopost"; read by the thinking lines (think.cpp)
 // The depth limit of a search that no one limited: far deeper than any search goes.
 inline constexpr int DEFAULT_DEPTH_LIMIT = 99;
 
-extern int depth_limit; // largest iteration; set by "sd"; read by think()
-// Seconds per move, 0 or less: use the level. Set by "st" and "level" (0 when the level
-// can be played by the clock, else 2); read by allocate_time.
-extern int fixed_move_time;
-// Set by "st", cleared by "level": only a fixed time the user asked for may ignore the
-// remaining clock; the fixed fallback of an unreadable level stays under it.
-extern bool fixed_time_from_st;
-extern int  moves_per_control; // 0: the whole game is one control; set by "level"
-extern int  base_minutes;      // set by "level"
-extern int  increment_seconds; // set by "level"
-// Engine moves left in the current control: reloaded by "level" and whenever the engine's
-// moves count it down to 0.
-extern int moves_to_go;
-extern int engine_clock; // centiseconds, the engine's remaining time; set by "time"
-// Set by "time": engine_clock holds the interface's reading, and one of zero or less means
-// no time left. Before any "time" the engine plays by the level alone.
-extern bool clock_given;
-// A budget in milliseconds that a front end worked out itself (UCI's clocks and move time
-// come in milliseconds, finer than the settings above); 0 leaves the budget to the settings.
-// Set by the UCI front end (front/uci.cpp) for each search.
-extern int move_budget_ms;
-// The clock settings above are read by allocate_time (searcher/timer.cpp) only.
+// One UCI "go", in the protocol's milliseconds; the clock and increment are those of the side
+// to move. Filled by the UCI front end before each search.
+struct GoLimits {
+    bool         given       = false; // a "go" set these: its rules make the budget
+    std::int64_t time        = -1;    // on the clock; < 0: no clock given
+    std::int64_t increment   = 0;
+    int          moves_to_go = 0;  // to the next control; 0: the rest of the game
+    std::int64_t movetime    = -1; // < 0: none
+    int          depth       = 0;  // iterations; 0: none
+    std::int64_t nodes       = 0;  // moves made; 0: none
+    bool         infinite    = false;
+    bool         ponder      = false; // untimed until the timer's ponder_hit()
+    // Legal root moves the search is confined to; none: every move.
+    int  search_move_count = 0;
+    Move search_moves[MAX_MOVES];
+};
+
+struct SearchLimits {
+    bool post  = true;                // thinking lines: "post"/"nopost"; always on in UCI
+    int  depth = DEFAULT_DEPTH_LIMIT; // largest iteration: "sd"
+
+    // The xboard clock. Seconds per move, 0 or less: use the level. Set by "st" and "level"
+    // (0 when the level can be played by the clock, else 2).
+    int fixed_move_time = 2;
+    // Set by "st", cleared by "level": only a fixed time the user asked for may ignore the
+    // remaining clock; the fixed fallback of an unreadable level stays under it.
+    bool fixed_time_from_st = false;
+    int  moves_per_control  = 0; // 0: the whole game is one control; set by "level"
+    int  base_minutes       = 0; // set by "level"
+    int  increment_seconds  = 0; // set by "level"
+    // Engine moves left in the current control: reloaded by "level" and whenever the engine's
+    // moves count it down to 0.
+    int moves_to_go  = 0;
+    int engine_clock = 0; // centiseconds, the engine's remaining time; set by "time"
+    // Set by "time": engine_clock holds the interface's reading, and one of zero or less means
+    // no time left. Before any "time" the engine plays by the level alone.
+    bool clock_given = false;
+
+    GoLimits go;
+};
+
+extern SearchLimits limits;
+
+// The largest iteration of the next search, whichever protocol set it.
+inline int search_depth_limit() {
+    return limits.go.given && limits.go.depth > 0 ? limits.go.depth : limits.depth;
+}
 
 // Every setting back to the value a freshly started program has.
 void restore_default_settings();

@@ -29,7 +29,7 @@ void report_line(int score, int marker) {
         best_line_length = pv_length[0];
         std::memcpy(best_line, pv_table[0], sizeof(Move) * std::size_t(best_line_length));
     }
-    if (!post_thinking || !report_printer)
+    if (!limits.post || !report_printer)
         return;
     SearchReport report;
     report.depth      = iteration;
@@ -61,6 +61,24 @@ Move expected_reply(Move best) {
 
 Move iterate();
 
+// Keeps only the moves a UCI "go searchmoves" names, in their order; false when it names none.
+bool confine_root_moves() {
+    const GoLimits& go = limits.go;
+    if (!go.given || go.search_move_count == 0)
+        return false;
+    int kept = 0;
+    for (int i = 0; i < root_move_count; ++i)
+        for (int k = 0; k < go.search_move_count; ++k)
+            if (go.search_moves[k] == root_moves[i].move) {
+                root_moves[kept++] = root_moves[i];
+                break;
+            }
+    if (kept == 0)
+        return false; // nothing was overwritten
+    root_move_count = kept;
+    return true;
+}
+
 SearchProgress progress() {
     return {iteration, nodes};
 }
@@ -83,11 +101,16 @@ const Engine seed_engine = {
 };
 
 SearchResult think() {
-    best_line_length = 0;
-    last_score       = 0;
-    nodes            = 0;
-    const Move best  = iterate();
-    return {best, best ? expected_reply(best) : 0, last_score, nodes};
+    best_line_length      = 0;
+    last_score            = 0;
+    nodes                 = 0;
+    const bool restricted = confine_root_moves();
+    const Move best       = iterate();
+    const Move reply      = best ? expected_reply(best) : 0;
+    // The root list belongs to the game position: every legal move again for the next search.
+    if (restricted)
+        gen_root_moves();
+    return {best, reply, last_score, nodes};
 }
 
 namespace {
@@ -128,7 +151,7 @@ Move iterate() {
             // half of the budget.
             if (current_tick() - search_start > time_budget / 2)
                 break;
-            if (++iteration > depth_limit)
+            if (++iteration > search_depth_limit())
                 break;
             if (edition.mate_stop && score > MATE_BOUND)
                 break;

@@ -1,16 +1,17 @@
-// Time allocation: the protocol's clock settings become one budget in milliseconds, and the
+// Time allocation: the limits record's clock fields become one budget in milliseconds, and the
 // clock check of the search's nodes. Written only here: search_start and time_budget by
-// allocate_time; stop_search lowered by allocate_time and raised by out_of_time; next_look by
-// allocate_time and out_of_time. node_limit is set by the UCI front end (front/uci.cpp) for
-// each search; interface_check set once at start-up by the program's front end
-// (front/main.cpp, front/uci.cpp, the fuzz targets).
+// allocate_time and ponder_hit; stop_search lowered by allocate_time and raised by
+// out_of_time; node_limit and next_look by allocate_time and out_of_time; interface_check set
+// once at start-up by the program's front end (front/main.cpp, front/uci.cpp, the fuzz
+// targets).
 #pragma once
 #include <cstdint>
 
 extern std::int64_t search_start; // millisecond tick at which the search began
 extern int          time_budget;  // milliseconds
 extern bool         stop_search;
-// Moves the search may make; 0: no limit. The search stops at exactly this count.
+// Moves the search may make (a UCI "go nodes"); 0: no limit. The search stops at exactly
+// this count.
 extern std::int64_t node_limit;
 // The count of moves made at which the nodes look at the clock next: the next multiple of
 // LOOK_INTERVAL, or the node limit when that comes first.
@@ -24,7 +25,10 @@ extern bool (*interface_check)();
 
 // Monotonic millisecond tick.
 std::int64_t current_tick();
-void         allocate_time();
+// Starts the search's clock with the budget of the limits in force.
+void allocate_time();
+// The ponder search has become the real one: its budget starts now.
+void ponder_hit();
 // The look itself: the node limit, the clock and the interface; sets the next look.
 bool look_at_clock(std::int64_t moves_made);
 

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // Every input starts from a freshly started engine, its depth capped.
     reset_session();
-    depth_limit = DEPTH_CAP;
+    limits.depth = DEPTH_CAP;
     // The loop gets one read at a time, cut exactly where fgets would cut, so that the
     // depth can be capped again before the next line: "sd 60" then "go" must stay quick.
     std::size_t at = 0;
@@ -41,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         run_commands(input);
         std::fclose(input);
-        if (depth_limit > DEPTH_CAP)
-            depth_limit = DEPTH_CAP;
+        if (limits.depth > DEPTH_CAP)
+            limits.depth = DEPTH_CAP;
         at = end;
     }
     return 0;
