@@ -20,6 +20,54 @@ std::uint32_t tt_index_mask = 0;
 
 namespace {
 
+// ---- The data word ------------------------------------------------------------------------
+// Each field is `BITS` wide from bit `SHIFT` up; bit 2 is spare. A result's fields are packed
+// by make_data and read by the stored_ functions, the tag's bits by data_bits and tag_of.
+constexpr int BOUND_SHIFT   = 0;
+constexpr int BOUND_BITS    = 2;
+constexpr int SCORE_SHIFT   = 3;
+constexpr int SCORE_BITS    = 17;
+constexpr int DEPTH_SHIFT   = 20;
+constexpr int DEPTH_BITS    = 12;
+constexpr int MOVE_SHIFT    = 32;
+constexpr int MOVE_BITS     = 27;
+constexpr int LOW_TAG_SHIFT = 59;
+constexpr int LOW_TAG_BITS  = 5;
+static_assert(BOUND_SHIFT + BOUND_BITS < SCORE_SHIFT && SCORE_SHIFT + SCORE_BITS == DEPTH_SHIFT &&
+              DEPTH_SHIFT + DEPTH_BITS == MOVE_SHIFT && MOVE_SHIFT + MOVE_BITS == LOW_TAG_SHIFT &&
+              LOW_TAG_SHIFT + LOW_TAG_BITS == 64);
+
+// Scores are stored plus half the field's range, so that negative ones fit.
+constexpr int SCORE_BIAS = 1 << (SCORE_BITS - 1);
+static_assert(INFINITE < SCORE_BIAS);
+
+// The mask of a field `bits` wide, moved down to bit 0.
+constexpr std::uint64_t field_mask(int bits) {
+    return (std::uint64_t(1) << bits) - 1;
+}
+static_assert(BOUND_EXACT <= int(field_mask(BOUND_BITS)));
+static_assert(encode_move(63, 63, 7, 15, 15, 7) <= field_mask(MOVE_BITS));
+
+// A result's data word, untagged.
+constexpr std::uint64_t make_data(int bound, int score, int depth, Move move) {
+    return std::uint64_t(bound) << BOUND_SHIFT | std::uint64_t(score + SCORE_BIAS) << SCORE_SHIFT |
+           std::uint64_t(depth) << DEPTH_SHIFT | (move & field_mask(MOVE_BITS)) << MOVE_SHIFT;
+}
+constexpr int stored_bound(std::uint64_t data) {
+    return int(data >> BOUND_SHIFT & field_mask(BOUND_BITS));
+}
+constexpr int stored_score(std::uint64_t data) {
+    return int(data >> SCORE_SHIFT & field_mask(SCORE_BITS)) - SCORE_BIAS;
+}
+constexpr int stored_depth(std::uint64_t data) {
+    return int(data >> DEPTH_SHIFT & field_mask(DEPTH_BITS));
+}
+constexpr Move stored_move(std::uint64_t data) {
+    return Move(data >> MOVE_SHIFT & field_mask(MOVE_BITS));
+}
+static_assert(stored_score(make_data(BOUND_UPPER, -INFINITE, 0, 0)) == -INFINITE);
+
+// ---- Tags ---------------------------------------------------------------------------------
 // Every entry carries a tag: the number of the search or clear that last wrote or found it.
 // A search ages the table by moving now_tag on, a clear by moving both tags on: an entry
 // whose tag is below clear_tag belongs to a cleared table and reads as empty; an entry tagged
@@ -33,12 +81,14 @@ namespace {
 // largest, of 2 GB, for two thousand million; the single built-in bucket, whose index gives no
 // bits, has 32. When they run out, one walk over the table renumbers them (renew_tags);
 // tt_make_ready does it long before, at a moment when no clock runs.
-constexpr int           TAG_SHIFT    = 59;
-constexpr int           LOW_TAG_BITS = 5;
-constexpr std::uint64_t LOW_TAG_MASK = std::uint64_t(31) << TAG_SHIFT;
-constexpr std::uint64_t MOVE_MASK    = 0x07FFFFFF;
-constexpr std::uint64_t BOUND_MASK   = 3;
-static_assert(encode_move(63, 63, 7, 15, 15, 7) <= MOVE_MASK);
+
+// The bit of the key where the tag's rest starts: a bucket's index is even, so its bit 0 is
+// the position's own.
+constexpr int KEY_TAG_SHIFT = 1;
+// The tag's low bits in place in the data word.
+constexpr std::uint64_t LOW_TAG_MASK = field_mask(LOW_TAG_BITS) << LOW_TAG_SHIFT;
+// The tags that the data word alone can hold: all that the built-in bucket has.
+constexpr std::uint64_t DATA_TAGS = std::uint64_t(1) << LOW_TAG_BITS;
 
 // Huge pages cover the table with far fewer address-translation entries; the block is
 // aligned to them so that the system can use them from the first byte.
@@ -48,7 +98,7 @@ constexpr std::size_t PAGE      = 4096;
 std::uint64_t entry_count = 0; // 0 for the static bucket
 std::uint64_t now_tag     = 0;
 std::uint64_t clear_tag   = 0;
-std::uint64_t last_tag    = 31; // the highest tag the table can hold
+std::uint64_t last_tag    = DATA_TAGS - 1; // the highest tag the table can hold
 // now_tag as a store writes it: its high bits into the key, its low bits into the data word.
 HashKey       now_key_bits  = 0;
 std::uint64_t now_data_bits = 0;
@@ -61,10 +111,10 @@ HashKey index_bits() {
     return tt_index_mask;
 }
 HashKey key_bits(std::uint64_t tag) {
-    return tag >> LOW_TAG_BITS << 1;
+    return tag >> LOW_TAG_BITS << KEY_TAG_SHIFT;
 }
 std::uint64_t data_bits(std::uint64_t tag) {
-    return (tag & 31) << TAG_SHIFT;
+    return (tag & field_mask(LOW_TAG_BITS)) << LOW_TAG_SHIFT;
 }
 void set_now_tag(std::uint64_t tag) {
     now_tag       = tag;
@@ -73,7 +123,7 @@ void set_now_tag(std::uint64_t tag) {
 }
 
 std::uint64_t tag_of(const TTEntry& e) {
-    return e.data >> TAG_SHIFT | (e.key & index_bits()) << (LOW_TAG_BITS - 1);
+    return e.data >> LOW_TAG_SHIFT | (e.key & index_bits()) << (LOW_TAG_BITS - KEY_TAG_SHIFT);
 }
 // Written since the last clear; tags never run ahead of now_tag.
 bool is_live(const TTEntry& e) {
@@ -90,7 +140,7 @@ std::uint64_t view_tag(const TTEntry& e) {
 // keeps the position's key but for the index bits, which it shares with hash_key; an empty or
 // cleared entry stands for key 0, as in a table that was wiped for real.
 bool holds_position(const TTEntry& e) {
-    if (!is_live(e) || !(e.data & BOUND_MASK))
+    if (!is_live(e) || !stored_bound(e.data))
         return hash_key == 0;
     return ((e.key ^ hash_key) & ~index_bits()) == 0;
 }
@@ -98,13 +148,6 @@ bool holds_position(const TTEntry& e) {
 void write_entry(TTEntry& e, std::uint64_t data) {
     e.key  = (hash_key & ~index_bits()) | now_key_bits;
     e.data = data | now_data_bits;
-}
-
-int stored_depth(std::uint64_t data) {
-    return int(data >> 20 & 0xFFF);
-}
-Move stored_move(std::uint64_t data) {
-    return Move(data >> 32 & MOVE_MASK);
 }
 
 std::uint64_t table_bytes() {
@@ -266,7 +309,7 @@ int tt_init(int megabytes) {
             break;
         }
     }
-    last_tag = (std::uint64_t(32) << std::popcount(tt_index_mask)) - 1;
+    last_tag = (DATA_TAGS << std::popcount(tt_index_mask)) - 1;
     // A fresh mapping is already zero: the clear below only resets the tags and the
     // ordering tables.
     set_now_tag(0);
@@ -283,7 +326,7 @@ void tt_free() {
     tt_table      = static_bucket;
     entry_count   = 0;
     tt_index_mask = 0;
-    last_tag      = 31;
+    last_tag      = DATA_TAGS - 1;
     std::memset(static_bucket, 0, sizeof static_bucket);
     set_now_tag(0);
     clear_tag = 0;
@@ -297,7 +340,7 @@ void tt_make_ready() {
 }
 
 void tt_limit_tags(std::uint64_t count) {
-    const std::uint64_t natural = (std::uint64_t(32) << std::popcount(tt_index_mask)) - 1;
+    const std::uint64_t natural = (DATA_TAGS << std::popcount(tt_index_mask)) - 1;
     last_tag                    = std::min(natural, count - 1);
     if (now_tag > last_tag / 2)
         renew_tags();
@@ -346,8 +389,7 @@ void tt_store(Move move, int ply, int depth, int bound, int score) {
     }
     if (depth < 0)
         depth = 0;
-    write_entry(*target, std::uint64_t(bound) | std::uint64_t(score + 65536) << 3 |
-                             std::uint64_t(depth) << 20 | std::uint64_t(move & MOVE_MASK) << 32);
+    write_entry(*target, make_data(bound, score, depth, move));
 }
 
 bool tt_probe(int ply, TTProbe& found) {
@@ -358,14 +400,14 @@ bool tt_probe(int ply, TTProbe& found) {
     // Found: the entry counts as current again.
     write_entry(*e, data);
 
-    int score = int(data >> 3 & 0x1FFFF) - 65536;
+    int score = stored_score(data);
     if (score > MATE_BOUND)
         score -= ply;
     else if (score < -MATE_BOUND)
         score += ply;
     found.score = score;
     found.depth = stored_depth(data);
-    found.bound = int(data & BOUND_MASK);
+    found.bound = stored_bound(data);
     found.move  = stored_move(data);
     return true;
 }
