@@ -12,6 +12,7 @@ struct Edition {
     bool          mate_stop;   // the driver stops once it has found a mate
     bool          random_keys; // Zobrist keys drawn from rand at start-up instead of compiled in
     const Engine* engine;      // the search the program plays with
+    int           bench_depth; // the depth of the bench whose node count is the signature
 };
 
 extern const Edition edition;

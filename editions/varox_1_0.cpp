@@ -10,4 +10,5 @@ const Edition edition = {
     .mate_stop   = false,
     .random_keys = true,
     .engine      = &seed_engine,
+    .bench_depth = 7,
 };

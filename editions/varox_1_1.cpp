@@ -11,4 +11,5 @@ const Edition edition = {
     .mate_stop   = true,
     .random_keys = false,
     .engine      = &seed_engine,
+    .bench_depth = 7,
 };

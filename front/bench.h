@@ -4,9 +4,6 @@
 #pragma once
 #include <cstdint>
 
-// The depth of the searches whose node count is an edition's signature.
-inline constexpr int BENCH_DEPTH = 7;
-
 // The positions, as FEN texts.
 extern const char* const bench_positions[];
 extern const int         bench_position_count;

@@ -245,7 +245,7 @@ void take_search_lines() {
             if (pondering) {
                 // From now on the search is an ordinary timed one, its clock starting here.
                 pondering = false;
-                ponder_hit();
+                edition.engine->ponder_hit();
             }
         } else {
             stop_requested = stop_requested || command == "quit";
@@ -303,7 +303,10 @@ void print_info(const SearchReport& report) {
     const std::int64_t nps     = nodes_per_second(report.nodes, elapsed);
     // At most 64 moves of 6 characters and the numbers in front.
     char line[640];
-    int  n = std::snprintf(line, sizeof line, "info depth %d score ", report.depth);
+    int  n = std::snprintf(line, sizeof line, "info depth %d ", report.depth);
+    if (report.seldepth > 0)
+        n += std::snprintf(line + n, sizeof line - n, "seldepth %d ", report.seldepth);
+    n += std::snprintf(line + n, sizeof line - n, "score ");
     n += score_text(line + n, sizeof line - n, report.score);
     n += std::snprintf(line + n, sizeof line - n, "%s time %lld nodes %lld nps %lld pv",
                        report.bound < 0   ? " upperbound"

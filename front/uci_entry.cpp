@@ -1,21 +1,25 @@
-// varox-uci: the engine of edition 1.2 behind the UCI front end; "varox-uci bench [DEPTH]"
-// runs the fixed-depth bench of varox-bench instead.
+// The UCI programs (varox-uci, varox2): the edition's engine behind the UCI front end;
+// "PROGRAM bench [DEPTH]" runs the edition's fixed-depth bench instead.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include "editions/edition.h"
+#include "front/bench.h"
 #include "front/main.h"
 #include "front/uci.h"
 #include "searcher/engine.h"
-#include "front/bench.h"
 
 namespace {
 
-// The searches of varox-bench, node for node; the last line is the form engine-testing
-// frameworks read.
+// The program's name as its user typed it, for the usage lines.
+const char* program = "varox-uci";
+
+// The searches of the edition's bench program, node for node; the last line is the form
+// engine-testing frameworks read.
 int bench_command(const char* depth_text) {
-    const int depth = depth_text ? std::atoi(depth_text) : BENCH_DEPTH;
+    const int depth = depth_text ? std::atoi(depth_text) : edition.bench_depth;
     if (depth < 1) {
-        std::fprintf(stderr, "usage: varox-uci bench [depth >= 1]\n");
+        std::fprintf(stderr, "usage: %s bench [depth >= 1]\n", program);
         return 2;
     }
     const BenchRun run = run_bench(depth, TABLE_DEFAULT_MB);
@@ -29,10 +33,12 @@ int bench_command(const char* depth_text) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 0 && argv[0])
+        program = argv[0];
     if (argc > 1 && std::strcmp(argv[1], "bench") == 0)
         return bench_command(argc > 2 ? argv[2] : nullptr);
     if (argc > 1) {
-        std::fprintf(stderr, "usage: varox-uci [bench [DEPTH]]\n");
+        std::fprintf(stderr, "usage: %s [bench [DEPTH]]\n", program);
         return 2;
     }
     uci_start();

@@ -16,6 +16,9 @@ struct Engine {
     // Forgets what earlier searches learnt (table, ordering, root order): the next search runs
     // exactly as in a freshly started program.
     void (*new_game)();
+    // From the front end's look during a ponder search: it has become the real one, and its
+    // clock starts now.
+    void (*ponder_hit)();
     // How far the running search has come; for a front end's look during the search.
     SearchProgress (*progress)();
     // Sizes the transposition table; returns the megabytes in use.

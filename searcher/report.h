@@ -7,6 +7,7 @@
 
 struct SearchReport {
     int          depth;      // the iteration
+    int          seldepth;   // the deepest ply the iteration reached; 0: not counted
     int          score;      // for the side to move; mates as MATE less the plies to mate
     int          bound;      // 0: exact; < 0: the iteration failed low; > 0: it failed high
     std::int64_t nodes;      // moves made by the search so far

@@ -33,6 +33,7 @@ void report_line(int score, int marker) {
         return;
     SearchReport report;
     report.depth      = iteration;
+    report.seldepth   = 0;
     report.score      = score;
     report.bound      = marker;
     report.nodes      = nodes;
@@ -94,6 +95,7 @@ void new_game() {
 const Engine seed_engine = {
     .think          = think,
     .new_game       = new_game,
+    .ponder_hit     = ponder_hit,
     .progress       = progress,
     .set_table_size = tt_init,
     .make_ready     = tt_make_ready,

@@ -21,3 +21,7 @@ void ponder_hit();
 Result think(const Limits& limits, const Hooks& hooks);
 
 } // namespace varox2
+
+struct Engine;
+// varox 2 behind the seam the front ends use (searcher/engine.h): the engine of edition 2.0.
+extern const Engine varox2_engine;

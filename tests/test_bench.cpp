@@ -7,14 +7,14 @@
 #include "searcher/limits.h"
 #include "searcher/think.h"
 #include "front/bench.h"
-#include "tools/bench2.h"
+#include "searcher2/engine.h"
 
 namespace {
 
 // Edition 1.2 keys and mate stop; `varox-bench 5` prints the same sum.
 constexpr int          SIGNATURE_DEPTH = 5;
 constexpr std::int64_t SIGNATURE       = 1334090;
-// varox 2's engine; `varox2-dev bench 8` prints the same sum.
+// varox 2's engine; `varox-bench-2.0 8` prints the same sum.
 constexpr int          SIGNATURE_2_DEPTH = 8;
 constexpr std::int64_t SIGNATURE_2       = 159827;
 
@@ -34,5 +34,16 @@ TEST(Bench, SignatureIsUnchanged) {
 }
 
 TEST(Bench, Varox2SignatureIsUnchanged) {
-    EXPECT_EQ(run_bench2(SIGNATURE_2_DEPTH, false).nodes, SIGNATURE_2);
+    varox2::init();
+    varox2::Limits request;
+    request.depth      = SIGNATURE_2_DEPTH;
+    std::int64_t total = 0;
+    for (int i = 0; i < bench_position_count; ++i) {
+        const char* const fen = bench_positions[i];
+        SCOPED_TRACE(fen);
+        ASSERT_TRUE(set_position(fen)) << setboard_error;
+        varox2::new_game();
+        total += varox2::think(request, varox2::Hooks{}).nodes;
+    }
+    EXPECT_EQ(total, SIGNATURE_2);
 }

@@ -32,7 +32,7 @@ void gather(const varox2::Report& r, void* context) {
 }
 
 // A search of `fen` from a fresh engine state, with hooks that fill `g` when given.
-varox2::Result search2(const char* fen, varox2::Limits limits, Gathered* g = nullptr) {
+varox2::Result search2(const char* fen, varox2::Limits request, Gathered* g = nullptr) {
     varox2::init();
     EXPECT_TRUE(set_position(fen)) << fen;
     varox2::new_game();
@@ -42,13 +42,13 @@ varox2::Result search2(const char* fen, varox2::Limits limits, Gathered* g = nul
         hooks.report  = gather;
         hooks.context = g;
     }
-    return varox2::think(limits, hooks);
+    return varox2::think(request, hooks);
 }
 
 varox2::Result search2(const char* fen, int depth, Gathered* g = nullptr) {
-    varox2::Limits limits;
-    limits.depth = depth;
-    return search2(fen, limits, g);
+    varox2::Limits request;
+    request.depth = depth;
+    return search2(fen, request, g);
 }
 
 // Whether the moves are legal one after the other from the game position (which they leave
@@ -152,10 +152,10 @@ TEST(Search2, ReportsEveryIterationWithAFullLegalLine) {
 
 TEST(Search2, StopsAtItsLimitsAndAtThePoll) {
     // A node limit stops the search within the iteration, on a legal move.
-    varox2::Limits limits;
-    limits.nodes                  = 20000;
-    const varox2::Result by_nodes = search2(MIDDLE_GAME, limits);
-    EXPECT_EQ(by_nodes.nodes, limits.nodes);
+    varox2::Limits request;
+    request.nodes                 = 20000;
+    const varox2::Result by_nodes = search2(MIDDLE_GAME, request);
+    EXPECT_EQ(by_nodes.nodes, request.nodes);
     EXPECT_TRUE(line_is_legal({by_nodes.best}));
 
     // With no limit at all the poll ends it, once asked; it is asked every 1024 nodes.
@@ -252,7 +252,7 @@ TEST(Search2Exchange, GivesCheckSeesDirectAndUncoveredChecks) {
 
 TEST(Search2Time, LimitsFromTheClock) {
     struct Case {
-        varox2::Limits limits;
+        varox2::Limits request;
         bool           timed;
         std::int64_t   soft, hard;
     } cases[] = {
@@ -268,8 +268,8 @@ TEST(Search2Time, LimitsFromTheClock) {
         {{60000, 0, 0, 0, 0, 0, true, false}, false, 0, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.limits.time << " " << c.limits.movetime);
-        const varox2::TimeLimits t = varox2::plan_time(c.limits);
+        SCOPED_TRACE(testing::Message() << c.request.time << " " << c.request.movetime);
+        const varox2::TimeLimits t = varox2::plan_time(c.request);
         EXPECT_EQ(t.timed, c.timed);
         if (c.timed) {
             EXPECT_EQ(t.soft, c.soft);

@@ -3,11 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include "front/main.h"
+#include "editions/edition.h"
 #include "front/bench.h"
 #include "searcher/engine.h"
 
 int main(int argc, char** argv) {
-    const int depth     = argc > 1 ? std::atoi(argv[1]) : BENCH_DEPTH;
+    const int depth     = argc > 1 ? std::atoi(argv[1]) : edition.bench_depth;
     const int megabytes = argc > 2 ? std::atoi(argv[2]) : TABLE_DEFAULT_MB;
     // The signature is that of the default table; another size changes the node counts.
     if (depth < 1 || megabytes < TABLE_MIN_MB || megabytes > TABLE_MAX_MB) {
