@@ -32,7 +32,7 @@ TEST(Think, ReportsLinesOnlyWithThinkingOnAndEndsOnTheBestLine) {
         SCOPED_TRACE(post);
         lines_reported = 0;
         set_fixed_depth_search(5);
-        limits.post             = post;
+        limits.post               = post;
         const SearchResult result = think();
         EXPECT_EQ(lines_reported > 0, post);
         if (post && last_report.bound >= 0) {
