@@ -369,7 +369,7 @@ void run_go(const Words& w) {
         reply                     = result.ponder;
         // A search cut short (by "stop", the node limit or the clock) ends with the count it
         // reached, which no thinking line may have shown.
-        if (stop_search)
+        if (result.cut_short)
             print_progress();
     }
     wait_for_stop();

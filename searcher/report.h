@@ -23,6 +23,9 @@ struct SearchResult {
     Move         ponder; // the reply the search expects to best, a legal move; else 0
     int          score;  // the last iteration that ended inside its window; 0 if none did
     std::int64_t nodes;
+    // Ended short of its depth (a stop, the node limit or the clock): the last thinking line
+    // may not show the nodes it searched.
+    bool cut_short;
 };
 
 // How far a running search has come: what a front end shows while no thinking line comes.

@@ -112,7 +112,7 @@ SearchResult think() {
     // The root list belongs to the game position: every legal move again for the next search.
     if (restricted)
         gen_root_moves();
-    return {best, reply, last_score, nodes};
+    return {best, reply, last_score, nodes, stop_search};
 }
 
 namespace {

@@ -101,8 +101,9 @@ Limits go_limits() {
 
 SearchResult seam_think() {
     const Hooks  hooks{poll_interface, report_line, nullptr};
-    const Result r = think(go_limits(), hooks);
-    return {r.best, r.ponder, r.score, r.nodes};
+    const Limits l = go_limits();
+    const Result r = think(l, hooks);
+    return {r.best, r.ponder, r.score, r.nodes, l.depth == 0 || r.depth < l.depth};
 }
 
 SearchProgress seam_progress() {

@@ -7,7 +7,8 @@
 set -uo pipefail
 
 build=${1:?usage: uci_input.sh BUILD_DIR}
-engine=$build/varox-uci
+# UCI_PROGRAM names another UCI program of the build (varox2) to drive the same way.
+engine=$build/${UCI_PROGRAM:-varox-uci}
 [ -x "$engine" ] || { echo "FAIL: $engine is missing"; exit 1; }
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

@@ -12,7 +12,12 @@
 set -uo pipefail
 
 build=${1:?usage: uci_timing.sh BUILD_DIR}
-engine=$build/varox-uci
+# UCI_PROGRAM names another UCI program of the build (varox2) to drive the same way.
+engine=$build/${UCI_PROGRAM:-varox-uci}
+# How long the move after a "ponderhit" may take with 10 s left: varox-uci's budget is
+# 100 ms, varox2's soft limit about 400 ms and its hard limit a quarter of the clock.
+ponder_limit=600
+[ "${UCI_PROGRAM:-varox-uci}" = varox-uci ] || ponder_limit=2600
 [ -x "$engine" ] || { echo "FAIL: $engine is missing"; exit 1; }
 
 failures=0
@@ -139,8 +144,9 @@ for fen in "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 2 3" \
     clock_now
     sent=$now
     if expect '^bestmove [a-h][1-8][a-h][1-8]' 5000; then
-        echo "ponderhit -> bestmove: $((seen - sent)) ms (budget 100 ms)"
-        [ $((seen - sent)) -lt 600 ] || fail "ponderhit answered after $((seen - sent)) ms"
+        echo "ponderhit -> bestmove: $((seen - sent)) ms (budget 100 ms for varox-uci)"
+        [ $((seen - sent)) -lt "$ponder_limit" ] ||
+            fail "ponderhit answered after $((seen - sent)) ms"
     else
         fail "no bestmove within 5 s of ponderhit ($fen)"
     fi
