@@ -4,8 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include "editions/edition.h"
 #include "front/uci.h"
-#include "searcher/search.h"
+#include "searcher/engine.h"
 #include "searcher/timer.h"
 
 namespace {
@@ -17,7 +18,7 @@ constexpr std::size_t PIPE_ROOM = 60000;
 constexpr std::int64_t NODE_CAP = 5000;
 
 bool capped_check() {
-    return uci_check_input() || nodes >= NODE_CAP;
+    return uci_check_input() || edition.engine->progress().nodes >= NODE_CAP;
 }
 
 } // namespace
