@@ -7,6 +7,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include "core/memory.h"
 #include "core/position.h"
 #include "searcher/order.h"
 
@@ -90,10 +91,9 @@ constexpr std::uint64_t LOW_TAG_MASK = field_mask(LOW_TAG_BITS) << LOW_TAG_SHIFT
 // The tags that the data word alone can hold: all that the built-in bucket has.
 constexpr std::uint64_t DATA_TAGS = std::uint64_t(1) << LOW_TAG_BITS;
 
-// Huge pages cover the table with far fewer address-translation entries; the block is
-// aligned to them so that the system can use them from the first byte.
-constexpr std::size_t HUGE_PAGE = std::size_t(2) << 20;
-constexpr std::size_t PAGE      = 4096;
+// Huge pages (HUGE_PAGE, core/memory.h) cover the table with far fewer address-translation
+// entries; the block is aligned to them so that the system can use them from the first byte.
+constexpr std::size_t PAGE = 4096;
 
 std::uint64_t entry_count = 0; // 0 for the static bucket
 std::uint64_t now_tag     = 0;
@@ -152,23 +152,6 @@ void write_entry(TTEntry& e, std::uint64_t data) {
 
 std::uint64_t table_bytes() {
     return (entry_count ? entry_count : 2) * sizeof(TTEntry);
-}
-
-// Maps `bytes` of fresh memory on a huge-page boundary; nullptr if the system has none.
-TTEntry* map_table(std::size_t bytes) {
-    void* const raw = mmap(nullptr, bytes + HUGE_PAGE, PROT_READ | PROT_WRITE,
-                           MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED)
-        return nullptr;
-    const std::uintptr_t start = std::uintptr_t(raw);
-    const std::uintptr_t first = (start + HUGE_PAGE - 1) & ~std::uintptr_t(HUGE_PAGE - 1);
-    if (first > start)
-        munmap(raw, first - start);
-    if (const std::size_t tail = start + HUGE_PAGE - first)
-        munmap(reinterpret_cast<void*>(first + bytes), tail);
-    // Only advice: without huge pages the table works the same on ordinary ones.
-    madvise(reinterpret_cast<void*>(first), bytes, MADV_HUGEPAGE);
-    return reinterpret_cast<TTEntry*>(first);
 }
 
 // ---- Taking the pages ---------------------------------------------------------------------
@@ -301,7 +284,8 @@ int tt_init(int megabytes) {
         std::uint64_t       count  = 65536;
         while (count <= target)
             count *= 2;
-        if (TTEntry* const memory = map_table(count * sizeof(TTEntry))) {
+        if (TTEntry* const memory =
+                static_cast<TTEntry*>(map_huge_aligned(count * sizeof(TTEntry)))) {
             tt_table      = memory;
             entry_count   = count;
             tt_index_mask = std::uint32_t(count - 1) & ~1u;

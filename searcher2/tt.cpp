@@ -3,6 +3,7 @@
 #include "searcher2/tt.h"
 #include <sys/mman.h>
 #include <cstring>
+#include "core/memory.h"
 #include "core/position.h"
 
 namespace varox2 {
@@ -28,8 +29,6 @@ constexpr std::uint64_t GENERATIONS      = 64;
 constexpr int DEPTH_OFFSET = 1;
 // A stored result counts for less by this many plies for every search it is older.
 constexpr int AGE_WEIGHT = 8;
-// Huge pages cover the table with far fewer address-translation entries.
-constexpr std::size_t HUGE_PAGE = std::size_t(2) << 20;
 
 Bucket*       table        = nullptr;
 std::uint64_t bucket_count = 0;
@@ -58,24 +57,6 @@ Bucket& bucket_of(HashKey key) {
     return table[(unsigned __int128)key * bucket_count >> 64];
 }
 
-// Maps `bytes` of fresh memory starting on a huge-page boundary, so that the system can back
-// it with huge pages from the first byte; nullptr if it has none.
-Bucket* map_aligned(std::size_t bytes) {
-    void* const raw = mmap(nullptr, bytes + HUGE_PAGE, PROT_READ | PROT_WRITE,
-                           MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED)
-        return nullptr;
-    const std::uintptr_t start = std::uintptr_t(raw);
-    const std::uintptr_t first = (start + HUGE_PAGE - 1) & ~std::uintptr_t(HUGE_PAGE - 1);
-    if (first > start)
-        munmap(raw, first - start);
-    if (const std::size_t tail = start + HUGE_PAGE - first)
-        munmap(reinterpret_cast<void*>(first + bytes), tail);
-    // Only advice: without huge pages the table works the same on ordinary ones.
-    madvise(reinterpret_cast<void*>(first), bytes, MADV_HUGEPAGE);
-    return reinterpret_cast<Bucket*>(first);
-}
-
 } // namespace
 
 int resize(int megabytes) {
@@ -87,7 +68,7 @@ int resize(int megabytes) {
         megabytes = 1;
     for (; megabytes >= 1; megabytes /= 2) {
         const std::size_t bytes = std::size_t(megabytes) << 20;
-        if (Bucket* const memory = map_aligned(bytes)) {
+        if (Bucket* const memory = static_cast<Bucket*>(map_huge_aligned(bytes))) {
             table        = memory;
             mapped_bytes = bytes;
             bucket_count = bytes / sizeof(Bucket);
