@@ -673,12 +673,11 @@ int search_root(Worker& w, int alpha, int beta, int depth, int& best_changes) {
         if (w.stop)
             return best_score;
 
-        best_score = std::max(best_score, value);
-        if (value <= alpha) {
-            w.root[i].score = -INFINITE;
-            continue;
-        }
+        best_score      = std::max(best_score, value);
         w.root[i].score = value;
+        w.root[i].bound = value <= alpha ? SCORE_UPPER : value >= beta ? SCORE_LOWER : SCORE_EXACT;
+        if (value <= alpha)
+            continue;
         if (i > 0) {
             ++best_changes;
             std::rotate(w.root, w.root + i, w.root + i + 1);
@@ -725,9 +724,26 @@ Move move_from_table(Worker& w, int ply) {
     return 0;
 }
 
+// Whether the position at `ply` of a line ends the game's progress: the fifty-move rule has
+// been reached, or it stood before, in the line (`seen`, by ply) or in the game.
+bool line_ends_here(const HashKey* seen, int ply) {
+    if (fifty[ply] >= 100)
+        return true;
+    for (int d = 4; d <= fifty[ply]; d += 2) {
+        const int q  = ply - d;
+        const int at = history_count + q;
+        if (q < 0 && at < 0)
+            break;
+        if ((q >= 0 ? seen[q] : game_history[at].key) == hash_key)
+            return true;
+    }
+    return false;
+}
+
 // Lengthens a variation that the tree cut short of `depth` moves (where a shallower search
-// settled a node, or quiescence stood pat) with the table's moves: legal ones only, and no
-// further once a position of the line comes again. Returns the new length.
+// settled a node, or quiescence stood pat) with the table's moves: legal ones only, and none
+// after a position that repeats one of the line or of the game, or meets the fifty-move rule:
+// the tree stopped there because the game does. Returns the new length.
 int complete_pv(Worker& w, Move* line, int length, int depth) {
     HashKey seen[MAX_PLY + 1];
     int     ply = 0;
@@ -736,10 +752,7 @@ int complete_pv(Worker& w, Move* line, int length, int depth) {
         make_move(ply, line[ply]);
     }
     for (; ply < depth && ply < MAX_PLY - 1; ++ply) {
-        bool repeated = false;
-        for (int i = 0; i < ply; ++i)
-            repeated = repeated || seen[i] == hash_key;
-        const Move m = repeated ? Move(0) : move_from_table(w, ply);
+        const Move m = line_ends_here(seen, ply) ? Move(0) : move_from_table(w, ply);
         if (!m)
             break;
         seen[ply] = hash_key;
@@ -790,7 +803,7 @@ Result run_search(Worker& w, const Limits& limits, const Hooks& hooks) {
     w.keys[0]                            = hash_key;
     w.root_count                         = root_move_count;
     for (int i = 0; i < root_move_count; ++i)
-        w.root[i] = {root_moves[i].move, -INFINITE, 0};
+        w.root[i] = {root_moves[i].move, -INFINITE, SCORE_EXACT, 0};
     new_search();
 
     Result result{};
@@ -881,11 +894,24 @@ Result run_search(Worker& w, const Limits& limits, const Hooks& hooks) {
 
     // An iteration cut short may have found a better move; it stands first among the root
     // moves, with its line in the root's variation.
-    result.best  = w.root[0].move;
-    result.nodes = w.nodes;
+    result.best         = w.root[0].move;
+    result.nodes        = w.nodes;
+    const bool new_best = best_pv_length == 0 || best_pv[0] != result.best;
     if (w.pv_length[0] > 0 && w.pv[0][0] == result.best) {
         best_pv_length = w.pv_length[0];
         std::memcpy(best_pv, w.pv[0], sizeof(Move) * best_pv_length);
+    } else if (new_best) {
+        // Found by a fail-high whose search with the wider window was cut short.
+        best_pv[0]     = result.best;
+        best_pv_length = 1;
+    }
+    // The last line an interface shows is that of the move played, with its last score: a
+    // bound, since the iteration did not finish the other moves.
+    if (new_best && w.root[0].score > -INFINITE) {
+        best_pv_length = complete_pv(w, best_pv, best_pv_length, w.root_depth);
+        send_report(w, think_start, w.root_depth, w.root[0].score,
+                    w.root[0].bound == SCORE_UPPER ? SCORE_UPPER : SCORE_LOWER, best_pv,
+                    best_pv_length);
     }
     if (best_pv_length >= 2 && best_pv[0] == result.best)
         result.ponder = best_pv[1];

@@ -31,7 +31,8 @@ inline constexpr int STACK_GUARD = 4;
 
 struct RootMove {
     Move         move;
-    int          score;      // of the last iteration that searched it exactly, else -INFINITE
+    int          score;      // of its last search, -INFINITE before any
+    int          bound;      // of that score: SCORE_EXACT, SCORE_LOWER or SCORE_UPPER
     std::int64_t tree_nodes; // spent on it in the last iteration: the order of the others
 };
 

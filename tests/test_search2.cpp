@@ -1,12 +1,14 @@
 // varox 2's engine: mates and tactics found, forced moves, the limits and hooks, the
 // principal variation, determinism, and the exchange, check and time helpers.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 #include "front/setup.h"
 #include "searcher2/engine.h"
 #include "searcher2/see.h"
 #include "searcher2/time.h"
+#include "core/history.h"
 #include "tests/helpers.h"
 
 namespace {
@@ -148,6 +150,80 @@ TEST(Search2, ReportsEveryIterationWithAFullLegalLine) {
     EXPECT_EQ(r.ponder, g.lines.back()[1]);
     EXPECT_EQ(r.score, g.reports.back().score);
     EXPECT_EQ(r.nodes, g.reports.back().nodes);
+}
+
+// A search stopped inside an iteration, after the iteration had found a new best move, still
+// ends with a line that starts with the move it plays.
+TEST(Search2, LastLineStartsWithTheMovePlayed) {
+    const char* fens[] = {MIDDLE_GAME,
+                          "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"};
+    for (const char* fen : fens) {
+        for (int nodes = 5000; nodes <= 200000; nodes += 4999) {
+            SCOPED_TRACE(testing::Message() << fen << ", nodes " << nodes);
+            varox2::Limits request;
+            request.nodes = nodes;
+            Gathered             g;
+            const varox2::Result r = search2(fen, request, &g);
+            ASSERT_FALSE(g.lines.empty());
+            EXPECT_EQ(g.lines.back()[0], r.best);
+        }
+    }
+}
+
+namespace {
+
+// Whether a line goes on after a position at which the game is drawn: by the fifty-move
+// rule, or the third time the position stands (in the game or the line).
+bool line_passes_a_draw(const std::vector<Move>& line) {
+    std::vector<HashKey> seen;
+    for (int i = 0; i < history_count; ++i)
+        seen.push_back(game_history[i].key);
+    bool passes = false;
+    int  ply    = 0;
+    for (; ply < int(line.size()); ++ply) {
+        const bool drawn = fifty[ply] >= 100 || std::count(seen.begin(), seen.end(), hash_key) >= 2;
+        passes           = passes || drawn;
+        seen.push_back(hash_key);
+        make_move(ply, line[ply]);
+    }
+    while (ply-- > 0)
+        unmake_move(ply, line[ply]);
+    return passes;
+}
+
+} // namespace
+
+// The lines shown end where the game does, though the table holds moves beyond: at the
+// fifty-move rule, and at a repetition that the search before the last moves did not see.
+TEST(Search2, LinesEndWhereTheGameIsDrawn) {
+    const varox2::Limits to_depth_12{.depth = 12};
+    auto                 lines_of_search = [&] {
+        Gathered      g;
+        varox2::Hooks hooks{count_poll, gather, &g};
+        varox2::think(to_depth_12, hooks);
+        return g.lines;
+    };
+
+    // A rook up, seven plies before the fifty-move rule.
+    varox2::init();
+    ASSERT_TRUE(set_position("8/8/8/8/8/4k3/8/4K2R w - - 93 80"));
+    varox2::new_game();
+    for (const std::vector<Move>& line : lines_of_search())
+        EXPECT_FALSE(line_passes_a_draw(line)) << line.size();
+
+    // A queen and rook against a queen, and mate on b1 threatened: white holds by checks on h5
+    // and e8. Searched on the first round (the table then sees no repetition), then again on
+    // the second.
+    ASSERT_TRUE(set_position("8/6pk/8/8/8/r7/1q3PPP/3Q2K1 w - - 0 1"));
+    varox2::new_game();
+    play_moves("d1h5 h7g8 h5e8 g8h7");
+    lines_of_search();
+    play_moves("e8h5 h7g8 h5e8 g8h7");
+    const auto lines = lines_of_search();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(move_text_fields(lines.back()[0]), move_text_fields(parse_move_text("e8h5")));
+    for (const std::vector<Move>& line : lines)
+        EXPECT_FALSE(line_passes_a_draw(line)) << line.size();
 }
 
 TEST(Search2, StopsAtItsLimitsAndAtThePoll) {
