@@ -36,8 +36,6 @@ constexpr int NULL_EVAL_DIVISOR  = 200;
 // From this depth a null-move cutoff is confirmed by a search without null moves for the
 // side that passed, against zugzwang.
 constexpr int NULL_VERIFY_DEPTH = 12;
-// Internal iterative reduction: nodes this deep without a table move search one ply less.
-constexpr int IIR_DEPTH = 4;
 // Late-move reductions: 0.75 + ln(depth) * ln(move number) / 2.25 plies.
 constexpr double LMR_BASE    = 0.75;
 constexpr double LMR_DIVISOR = 2.25;
@@ -517,12 +515,7 @@ template <bool PV> int search(Worker& w, int alpha, int beta, int depth, int ply
         }
     }
 
-    // 7. Internal iterative reduction: no table move, so no earlier search found anything
-    // here; a shallower search is cheaper and stores a move for the next iteration.
-    if (depth >= IIR_DEPTH && !tt_move && (PV || cut_node))
-        --depth;
-
-    // 8. The moves.
+    // 7. The moves.
     ScoredMove* const first = w.lists[ply];
     ScoredMove* const end =
         checked ? gen_evasions(first, ply) : gen_quiet(ply, gen_captures(first, ply));
@@ -548,7 +541,7 @@ template <bool PV> int search(Worker& w, int alpha, int beta, int depth, int ply
         ++move_count;
         const int r_base = reduction(depth, move_count, improving);
 
-        // 9. Pruning at shallow depth, once some move has saved the node from being mated.
+        // 8. Pruning at shallow depth, once some move has saved the node from being mated.
         if (best_score > -MATE_BOUND && has_pieces) {
             if (move_count >= (LMP_BASE + depth * depth) / (2 - improving))
                 skip_quiets = true;
@@ -574,13 +567,13 @@ template <bool PV> int search(Worker& w, int alpha, int beta, int depth, int ply
         make_move(ply, m);
         ++w.nodes;
         enter_move(w, ss, m);
-        // 10. Check extension, within a bound on how far a line of checks may grow.
+        // 9. Check extension, within a bound on how far a line of checks may grow.
         const bool gives     = in_check();
         const int  new_depth = depth - 1 + (gives && ply < 2 * w.root_depth);
         if (PV)
             w.pv_length[ply + 1] = ply + 1;
 
-        // 11. Late-move reductions: a late move is searched shallower with a null window,
+        // 10. Late-move reductions: a late move is searched shallower with a null window,
         // and again at full depth only if it beats alpha.
         int value = -INFINITE;
         if (depth >= 2 && move_count > 1 + PV && (quiet || s->score < 0)) {
@@ -599,7 +592,7 @@ template <bool PV> int search(Worker& w, int alpha, int beta, int depth, int ply
         } else if (!PV || move_count > 1) {
             value = -search<false>(w, -alpha - 1, -alpha, new_depth, ply + 1, !cut_node);
         }
-        // 12. Principal variation: the first move, and any that lands inside the window,
+        // 11. Principal variation: the first move, and any that lands inside the window,
         // with the full window.
         if (PV && (move_count == 1 || (value > alpha && value < beta)))
             value = -search<true>(w, -beta, -alpha, new_depth, ply + 1, false);
@@ -626,7 +619,7 @@ template <bool PV> int search(Worker& w, int alpha, int beta, int depth, int ply
         }
     }
 
-    // 13. The histories learn from a cutoff; the table keeps the result.
+    // 12. The histories learn from a cutoff; the table keeps the result.
     if (best_score >= beta)
         update_cutoff_stats(w, ss, best_move, depth, quiets, quiet_count, captures, capture_count);
     store(ply, best_move, best_score, ss->static_eval, depth,
