@@ -18,8 +18,8 @@ inline constexpr int HISTORY_LIMIT = 200;
 inline constexpr int HISTORY_DROP  = 20;
 
 // Entry i: the game position after i recorded moves; entry history_count is the current one.
-extern HistoryEntry game_history[HISTORY_LIMIT + 1];
-extern int          history_count;
+extern PER_THREAD HistoryEntry game_history[HISTORY_LIMIT + 1];
+extern PER_THREAD int          history_count;
 
 // Starts a record whose only entry is the current position (ply 0 state).
 void history_start();

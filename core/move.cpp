@@ -3,9 +3,9 @@
 #include "core/check.h"
 #include "core/geometry.h"
 
-int castle_rights[PLY_STATES];
-int ep_square[PLY_STATES];
-int fifty[PLY_STATES];
+PER_THREAD int castle_rights[PLY_STATES];
+PER_THREAD int ep_square[PLY_STATES];
+PER_THREAD int fifty[PLY_STATES];
 
 void add_man(Square b1, int c1) {
     // clang-format off

@@ -5,10 +5,11 @@
 #pragma once
 #include "core/types.h"
 
-// Per-ply state: entry 0 is the game position, entry k + 1 is written by make_move(k, ...).
-extern int castle_rights[PLY_STATES];
-extern int ep_square[PLY_STATES]; // the square a capturing pawn would move to; 0 when none
-extern int fifty[PLY_STATES];
+// Per-ply state, one per thread as the Position: entry 0 is the game position, entry k + 1 is
+// written by make_move(k, ...).
+extern PER_THREAD int castle_rights[PLY_STATES];
+extern PER_THREAD int ep_square[PLY_STATES]; // the square a capturing pawn would move to; 0: none
+extern PER_THREAD int fifty[PLY_STATES];
 
 void add_man(Square b1, int c1);
 void move_man(Square b1, Square b2, int c1);

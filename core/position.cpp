@@ -5,16 +5,16 @@
 #include "core/move.h"
 #include "editions/edition.h"
 
-int      board[64];
-Bitboard piece_sets[16];
-Bitboard occ_r90;
-Bitboard occ_h1a8;
-Bitboard occ_a1h8;
-int      piece_count[16];
-int      white_king_sq;
-int      black_king_sq;
-int      side_to_move;
-HashKey  hash_key;
+PER_THREAD int      board[64];
+PER_THREAD Bitboard piece_sets[16];
+PER_THREAD Bitboard occ_r90;
+PER_THREAD Bitboard occ_h1a8;
+PER_THREAD Bitboard occ_a1h8;
+PER_THREAD int      piece_count[16];
+PER_THREAD int      white_king_sq;
+PER_THREAD int      black_king_sq;
+PER_THREAD int      side_to_move;
+PER_THREAD HashKey  hash_key;
 
 const HashKey (*zobrist)[64] = compiled_keys;
 HashKey castle_ep_key[48];

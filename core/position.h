@@ -1,7 +1,7 @@
-// The one Position and the key tables. Everyone reads the Position's fields directly; only
-// the board update primitives and make/unmake (core/move.cpp), rebuild_position and the FEN
-// reader (front/setup.cpp: board and side_to_move, then rebuild_position) write them. The key
-// tables are written only by init_keys, once at start-up.
+// The one Position (one per thread in varox 2) and the key tables. Everyone reads the Position's
+// fields directly; only the board update primitives and make/unmake (core/move.cpp),
+// rebuild_position and the FEN reader (front/setup.cpp: board and side_to_move, then
+// rebuild_position) write them. The key tables are written only by init_keys, once at start-up.
 #pragma once
 #include "core/types.h"
 
@@ -13,21 +13,24 @@ inline constexpr int WHITE_PIECES     = 4;  // piece_count: white men but pawns 
 inline constexpr int BLACK_PIECES     = 12; // piece_count: black men but pawns and the king
 static_assert(BLACK_PIECES == (BLACK | WHITE_PIECES));
 
-extern int      board[64];       // PieceCode per square, ESQ if empty: the primary record
-extern Bitboard piece_sets[16];  // by PieceCode; [WHITE] and [BLACK] all men of a colour,
-                                 // [DIAGONAL_SLIDERS] and [STRAIGHT_SLIDERS] as above
-extern Bitboard occ_r90;         // all men, file-major rotated layout
-extern Bitboard occ_h1a8;        // all men, packed h1-a8-parallel diagonals
-extern Bitboard occ_a1h8;        // all men, packed a1-h8-parallel diagonals
-extern int      piece_count[16]; // men per code; [WHITE]/[BLACK] material; [WHITE_PIECES] and
-                                 // [BLACK_PIECES] as above
-extern int     white_king_sq;
-extern int     black_king_sq;
-extern int     side_to_move; // WHITE or BLACK
-extern HashKey hash_key;
+// One per thread where the board is (PER_THREAD, core/types.h).
+extern PER_THREAD int      board[64];      // PieceCode per square, ESQ if empty: the primary record
+extern PER_THREAD Bitboard piece_sets[16]; // by PieceCode; [WHITE] and [BLACK] all men of a colour,
+                                           // [DIAGONAL_SLIDERS] and [STRAIGHT_SLIDERS] as above
+extern PER_THREAD Bitboard occ_r90;        // all men, file-major rotated layout
+extern PER_THREAD Bitboard occ_h1a8;       // all men, packed h1-a8-parallel diagonals
+extern PER_THREAD Bitboard occ_a1h8;       // all men, packed a1-h8-parallel diagonals
+extern PER_THREAD int      piece_count[16]; // men per code; [WHITE]/[BLACK] material;
+                                            // [WHITE_PIECES] and [BLACK_PIECES] as above
+extern PER_THREAD int     white_king_sq;
+extern PER_THREAD int     black_king_sq;
+extern PER_THREAD int     side_to_move; // WHITE or BLACK
+extern PER_THREAD HashKey hash_key;
 
-inline Bitboard& w_pawn = piece_sets[WHITE | PAWN];
-inline Bitboard& b_pawn = piece_sets[BLACK | PAWN];
+// The pawn sets by name; macros, so that each thread reads its own board's (a reference is
+// bound once, to the first thread's).
+#define w_pawn (piece_sets[WHITE | PAWN])
+#define b_pawn (piece_sets[BLACK | PAWN])
 
 inline constexpr int piece_value[16] = {0, 100, 0, 300, 0, 300, 500, 900,
                                         0, 100, 0, 300, 0, 300, 500, 900};

@@ -46,6 +46,16 @@ enum : int {
     BLACK_LONG  = 8,
 };
 
+// The board's globals (the Position, the per-ply state, the game record, the pins and the root
+// moves) are one per thread in the programs built with VAROX_THREADS, varox 2's, whose search
+// threads each play on a board of their own. The faithful editions have one thread and keep
+// plain globals, which cost nothing to reach.
+#ifdef VAROX_THREADS
+#define PER_THREAD thread_local constinit
+#else
+#define PER_THREAD
+#endif
+
 // Scores, from the side to move's point of view.
 inline constexpr int MATE       = 31000;
 inline constexpr int MATE_BOUND = 30000;

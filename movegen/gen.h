@@ -6,12 +6,12 @@
 
 // Written only by find_pins: the pinned men of the side to move, their lines, and the key
 // of the position they were computed for.
-extern Bitboard pinned_men;
-extern Bitboard pin_line[64];
-extern HashKey  pin_key;
+extern PER_THREAD Bitboard pinned_men;
+extern PER_THREAD Bitboard pin_line[64];
+extern PER_THREAD HashKey  pin_key;
 
-extern ScoredMove root_moves[MAX_MOVES];
-extern int        root_move_count;
+extern PER_THREAD ScoredMove root_moves[MAX_MOVES];
+extern PER_THREAD int        root_move_count;
 
 inline constexpr int PROMO_QUEEN = 1;
 inline constexpr int PROMO_UNDER = 2;
