@@ -31,3 +31,24 @@ const HistoryEntry* history_take_back() {
         return nullptr;
     return &game_history[--history_count];
 }
+
+void copy_game(GameCopy& copy) {
+    std::memcpy(copy.board, board, sizeof board);
+    copy.side_to_move  = side_to_move;
+    copy.castle_rights = castle_rights[0];
+    copy.ep_square     = ep_square[0];
+    copy.fifty         = fifty[0];
+    copy.history_count = history_count;
+    std::memcpy(copy.history, game_history, sizeof(HistoryEntry) * (history_count + 1));
+}
+
+void take_game(const GameCopy& copy) {
+    std::memcpy(board, copy.board, sizeof board);
+    side_to_move     = copy.side_to_move;
+    castle_rights[0] = copy.castle_rights;
+    ep_square[0]     = copy.ep_square;
+    fifty[0]         = copy.fifty;
+    rebuild_position();
+    history_count = copy.history_count;
+    std::memcpy(game_history, copy.history, sizeof(HistoryEntry) * (copy.history_count + 1));
+}

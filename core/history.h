@@ -27,3 +27,19 @@ void history_start();
 void history_record(Move m);
 // Removes the current entry and returns the one before it, or nullptr when there is none.
 const HistoryEntry* history_take_back();
+
+// One thread's game, its position and its record, for another thread to take up: varox 2's
+// search threads and data generator start from what the main thread holds.
+struct GameCopy {
+    int          board[64];
+    int          side_to_move;
+    int          castle_rights; // of ply 0, as the per-ply state arrays hold them
+    int          ep_square;
+    int          fifty;
+    int          history_count;
+    HistoryEntry history[HISTORY_LIMIT + 1];
+};
+void copy_game(GameCopy& copy);
+// Sets this thread's position, ply-0 state and record to the copy's. Its root moves are the
+// caller's to generate.
+void take_game(const GameCopy& copy);

@@ -11,4 +11,5 @@ const Edition edition = {
     .random_keys = true,
     .engine      = &seed_engine,
     .bench_depth = 7,
+    .datagen     = nullptr,
 };

@@ -12,4 +12,5 @@ const Edition edition = {
     .random_keys = false,
     .engine      = &seed_engine,
     .bench_depth = 7,
+    .datagen     = nullptr,
 };

@@ -2,6 +2,7 @@
 // settings of the xboard programs (help, time unit, mate stop) do not apply to it.
 #include "book/book.h"
 #include "editions/edition.h"
+#include "front/datagen.h"
 #include "searcher/engine.h"
 #include "searcher2/engine.h"
 
@@ -14,4 +15,5 @@ const Edition edition = {
     .random_keys = false,
     .engine      = &varox2_engine,
     .bench_depth = 14,
+    .datagen     = run_datagen,
 };

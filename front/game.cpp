@@ -15,22 +15,6 @@ int engine_score    = 0;
 
 namespace {
 
-// Squares of the colour of a1.
-constexpr Bitboard DARK_SQUARES = 0xAA55AA55AA55AA55ull;
-
-// Whether no sequence of legal moves can mate, asked only where mating_material() found
-// neither side able to force one. A lone knight or bishop between the two sides cannot
-// cover a king's flight squares, nor can bishops that all run on one colour; but two knights,
-// a knight and a bishop, or bishops of both colours can mate a king that helps them, by
-// blocking its own flight squares, so such a game goes on.
-bool mate_is_impossible() {
-    const int      knights = piece_count[WHITE | KNIGHT] + piece_count[BLACK | KNIGHT];
-    const Bitboard bishops = piece_sets[WHITE | BISHOP] | piece_sets[BLACK | BISHOP];
-    if (knights > 0)
-        return knights == 1 && bishops == 0;
-    return (bishops & DARK_SQUARES) == 0 || (bishops & ~DARK_SQUARES) == 0;
-}
-
 int classify_game_position() {
     if (root_move_count == 0) {
         if (!in_check())

@@ -295,3 +295,49 @@ void print_board(int flip) {
     std::printf("%s\n",
                 flip ? "    h   g   f   e   d   c   b   a" : "    a   b   c   d   e   f   g   h");
 }
+
+void write_fen(char* out, int move_number) {
+    static const char letter[16] = {'?', 'P', 'K', 'N', '?', 'B', 'R', 'Q',
+                                    '?', 'p', 'k', 'n', '?', 'b', 'r', 'q'};
+    char*             p          = out;
+    for (int r = 7; r >= 0; --r) {
+        int empty = 0;
+        for (int f = 0; f < 8; ++f) {
+            const int c = board[8 * r + f];
+            if (c == ESQ) {
+                ++empty;
+                continue;
+            }
+            if (empty)
+                *p++ = char('0' + empty);
+            empty = 0;
+            *p++  = letter[c];
+        }
+        if (empty)
+            *p++ = char('0' + empty);
+        if (r)
+            *p++ = '/';
+    }
+    *p++             = ' ';
+    *p++             = side_to_move == WHITE ? 'w' : 'b';
+    *p++             = ' ';
+    const int rights = castle_rights[0];
+    if (!rights)
+        *p++ = '-';
+    if (rights & WHITE_SHORT)
+        *p++ = 'K';
+    if (rights & WHITE_LONG)
+        *p++ = 'Q';
+    if (rights & BLACK_SHORT)
+        *p++ = 'k';
+    if (rights & BLACK_LONG)
+        *p++ = 'q';
+    *p++ = ' ';
+    if (ep_square[0]) {
+        *p++ = char('a' + (ep_square[0] & 7));
+        *p++ = char('1' + (ep_square[0] >> 3));
+    } else {
+        *p++ = '-';
+    }
+    std::snprintf(p, std::size_t(FEN_SIZE - (p - out)), " %d %d", fifty[0], move_number);
+}

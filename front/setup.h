@@ -17,5 +17,9 @@ bool check_material();
 // False when the pawn of the double push now shields the king of the side to move from a
 // slider along a rank or diagonal: before the push that king stood in check.
 bool ep_square_legal();
+// Writes the FEN of this thread's position, with the given move number, at out (at least
+// FEN_SIZE characters); the en passant square is there only when a capture onto it is legal.
+inline constexpr int FEN_SIZE = 100;
+void                 write_fen(char* out, int move_number);
 // flip 0: white at the bottom; any other value: black at the bottom.
 void print_board(int flip);

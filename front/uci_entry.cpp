@@ -1,5 +1,6 @@
 // The UCI programs (varox-uci, varox2): the edition's engine behind the UCI front end;
-// "PROGRAM bench [DEPTH]" runs the edition's fixed-depth bench instead.
+// "PROGRAM bench [DEPTH]" runs the edition's fixed-depth bench instead, and "varox2 datagen
+// ..." varox 2's data generator.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +38,8 @@ int main(int argc, char** argv) {
         program = argv[0];
     if (argc > 1 && std::strcmp(argv[1], "bench") == 0)
         return bench_command(argc > 2 ? argv[2] : nullptr);
+    if (argc > 1 && std::strcmp(argv[1], "datagen") == 0 && edition.datagen)
+        return edition.datagen(argc - 2, argv + 2);
     if (argc > 1) {
         std::fprintf(stderr, "usage: %s [bench [DEPTH]]\n", program);
         return 2;

@@ -3,6 +3,7 @@
 #include "core/attacks.h"
 #include "core/history.h"
 #include "core/move.h"
+#include "core/position.h"
 #include "movegen/gen.h"
 
 HashKey ply_key[MAX_PLY];
@@ -37,6 +38,20 @@ int mating_material() {
             result |= flag;
     }
     return result;
+}
+
+bool mate_is_impossible() {
+    // Squares of the colour of a1.
+    constexpr Bitboard DARK_SQUARES = 0xAA55AA55AA55AA55ull;
+    // A lone knight or bishop between the two sides cannot cover a king's flight squares, nor
+    // can bishops that all run on one colour; but two knights, a knight and a bishop, or
+    // bishops of both colours can mate a king that helps them, by blocking its own flight
+    // squares, so such a game goes on.
+    const int      knights = piece_count[WHITE | KNIGHT] + piece_count[BLACK | KNIGHT];
+    const Bitboard bishops = piece_sets[WHITE | BISHOP] | piece_sets[BLACK | BISHOP];
+    if (knights > 0)
+        return knights == 1 && bishops == 0;
+    return (bishops & DARK_SQUARES) == 0 || (bishops & ~DARK_SQUARES) == 0;
 }
 
 bool node_is_draw(int ply) {

@@ -17,6 +17,7 @@ struct Limits {
     std::int64_t movetime    = 0;     // ms for this move; 0: none
     int          depth       = 0;     // iterations; 0: none
     std::int64_t nodes       = 0;     // moves made; 0: none
+    std::int64_t soft_nodes  = 0;     // no iteration starts past this many moves made; 0: none
     bool         infinite    = false; // no clock and no movetime: only the poll stops it
     bool         ponder      = false; // the clock starts at ponder_hit(); until then untimed
 };

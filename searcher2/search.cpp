@@ -876,6 +876,8 @@ Result run_search(Worker& w, const Limits& limits, const Hooks& hooks) {
             if (elapsed(w.clock_start) >= std::int64_t(w.time.soft * scale))
                 break;
         }
+        if (limits.soft_nodes && w.nodes >= limits.soft_nodes)
+            break;
         // A forced move needs no more than a reply to ponder on.
         if (w.time.timed && !w.pondering && w.root_count == 1)
             break;

@@ -2,6 +2,7 @@
 // checked against the whole key.
 #include "searcher2/tt.h"
 #include <sys/mman.h>
+#include <atomic>
 #include <cstring>
 #include "core/memory.h"
 #include "core/position.h"
@@ -11,12 +12,24 @@ namespace varox2 {
 namespace {
 
 // An entry keeps key ^ data in place of the key: a reader that meets half of one write and
-// half of another finds a key that matches nothing, so a torn entry reads as a miss.
+// half of another (search threads share the table, with no lock) finds a key that matches
+// nothing, so a torn entry reads as a miss. Each word is read and written whole (relaxed
+// atomics: plain moves on the machine).
 struct Entry {
-    std::uint64_t check; // hash_key ^ data
-    std::uint64_t data;  // move 0-15, score 16-31, eval 32-47, depth 48-55, bound 56-57,
-                         // generation 58-63
+    std::atomic<std::uint64_t> check; // hash_key ^ data
+    std::atomic<std::uint64_t> data;  // move 0-15, score 16-31, eval 32-47, depth 48-55,
+                                      // bound 56-57, generation 58-63
+
+    std::uint64_t read_data() const { return data.load(std::memory_order_relaxed); }
+    std::uint64_t read_key(std::uint64_t d) const {
+        return check.load(std::memory_order_relaxed) ^ d;
+    }
+    void write(HashKey key, std::uint64_t d) {
+        data.store(d, std::memory_order_relaxed);
+        check.store(key ^ d, std::memory_order_relaxed);
+    }
 };
+static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
 constexpr int BUCKET_ENTRIES = 4;
 struct alignas(64) Bucket {
     Entry entry[BUCKET_ENTRIES];
@@ -33,13 +46,18 @@ constexpr int AGE_WEIGHT = 8;
 Bucket*       table        = nullptr;
 std::uint64_t bucket_count = 0;
 std::size_t   mapped_bytes = 0;
-std::uint64_t generation   = 0;
+// Written between searches by the main thread; the searches' threads read it.
+std::atomic<std::uint64_t> generation = 0;
+
+std::uint64_t current_generation() {
+    return generation.load(std::memory_order_relaxed);
+}
 
 std::uint64_t pack(Move move16, int score, int eval, int depth, int bound) {
     return std::uint64_t(move16 & 0xFFFF) | std::uint64_t(std::uint16_t(score)) << 16 |
            std::uint64_t(std::uint16_t(eval)) << 32 |
            std::uint64_t((depth + DEPTH_OFFSET) & 0xFF) << 48 | std::uint64_t(bound) << 56 |
-           generation << GENERATION_SHIFT;
+           current_generation() << GENERATION_SHIFT;
 }
 int stored_depth(std::uint64_t data) {
     return int(data >> 48 & 0xFF) - DEPTH_OFFSET;
@@ -48,7 +66,7 @@ int stored_bound(std::uint64_t data) {
     return int(data >> 56 & 3);
 }
 std::uint64_t age(std::uint64_t data) {
-    return (generation - (data >> GENERATION_SHIFT)) & (GENERATIONS - 1);
+    return (current_generation() - (data >> GENERATION_SHIFT)) & (GENERATIONS - 1);
 }
 
 // The bucket of a key: the key's high bits scaled to the bucket count, so that any count
@@ -85,11 +103,11 @@ int resize(int megabytes) {
 void clear() {
     if (table)
         std::memset(static_cast<void*>(table), 0, bucket_count * sizeof(Bucket));
-    generation = 0;
+    generation.store(0, std::memory_order_relaxed);
 }
 
 void new_search() {
-    generation = (generation + 1) & (GENERATIONS - 1);
+    generation.store((current_generation() + 1) & (GENERATIONS - 1), std::memory_order_relaxed);
 }
 
 void prefetch(HashKey key) {
@@ -99,17 +117,14 @@ void prefetch(HashKey key) {
 bool probe(int ply, TTHit& hit) {
     Bucket& b = bucket_of(hash_key);
     for (Entry& e : b.entry) {
-        const std::uint64_t data = e.data;
-        if ((e.check ^ data) != hash_key || stored_bound(data) == BOUND_NONE)
+        const std::uint64_t data = e.read_data();
+        if (e.read_key(data) != hash_key || stored_bound(data) == BOUND_NONE)
             continue;
         // Found: it belongs to this search from now on (written only when it did not yet,
         // to keep the line clean in the cache).
-        if (age(data)) {
-            const std::uint64_t fresh =
-                (data & ~(~std::uint64_t(0) << GENERATION_SHIFT)) | generation << GENERATION_SHIFT;
-            e.data  = fresh;
-            e.check = hash_key ^ fresh;
-        }
+        if (age(data))
+            e.write(hash_key, (data & ~(~std::uint64_t(0) << GENERATION_SHIFT)) |
+                                  current_generation() << GENERATION_SHIFT);
 
         int score = std::int16_t(data >> 16);
         if (score > MATE_BOUND)
@@ -135,13 +150,15 @@ void store(int ply, Move move, int score, int eval, int depth, int bound) {
 
     Bucket& b      = bucket_of(hash_key);
     Entry*  target = nullptr;
-    for (Entry& e : b.entry)
-        if ((e.check ^ e.data) == hash_key && stored_bound(e.data) != BOUND_NONE) {
+    for (Entry& e : b.entry) {
+        const std::uint64_t data = e.read_data();
+        if (e.read_key(data) == hash_key && stored_bound(data) != BOUND_NONE) {
             target = &e;
             break;
         }
+    }
     if (target) {
-        const std::uint64_t old = target->data;
+        const std::uint64_t old = target->read_data();
         // A deeper result of the same position stays, unless this one is exact.
         if (bound != BOUND_EXACT && depth + 4 <= stored_depth(old) && age(old) == 0)
             return;
@@ -150,20 +167,19 @@ void store(int ply, Move move, int score, int eval, int depth, int bound) {
     } else {
         // Replace the entry worth least: shallow, or left over from earlier searches.
         target    = &b.entry[0];
-        int worst = stored_depth(target->data) - AGE_WEIGHT * int(age(target->data));
+        int worst = INT32_MAX;
         for (Entry& e : b.entry) {
-            const int worth = stored_bound(e.data) == BOUND_NONE
-                                  ? -1000
-                                  : stored_depth(e.data) - AGE_WEIGHT * int(age(e.data));
+            const std::uint64_t data  = e.read_data();
+            const int           worth = stored_bound(data) == BOUND_NONE
+                                            ? -1000
+                                            : stored_depth(data) - AGE_WEIGHT * int(age(data));
             if (worth < worst) {
                 worst  = worth;
                 target = &e;
             }
         }
     }
-    const std::uint64_t data = pack(move_text_fields(move), score, eval, depth, bound);
-    target->data             = data;
-    target->check            = hash_key ^ data;
+    target->write(hash_key, pack(move_text_fields(move), score, eval, depth, bound));
 }
 
 int hashfull() {
@@ -171,8 +187,10 @@ int hashfull() {
     constexpr int       SAMPLE = 1000 / BUCKET_ENTRIES;
     const std::uint64_t n      = bucket_count < SAMPLE ? bucket_count : SAMPLE;
     for (std::uint64_t i = 0; i < n; ++i)
-        for (const Entry& e : table[i].entry)
-            used += stored_bound(e.data) != BOUND_NONE && age(e.data) == 0;
+        for (const Entry& e : table[i].entry) {
+            const std::uint64_t data = e.read_data();
+            used += stored_bound(data) != BOUND_NONE && age(data) == 0;
+        }
     return n ? int(used * 1000 / (n * BUCKET_ENTRIES)) : 0;
 }
 

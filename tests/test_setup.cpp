@@ -158,3 +158,22 @@ TEST(Setup, BoardDiagram) {
               "\n" + rule + "1 |[R]|[N]|[B]|[K]|[Q]|[B]|[N]|[R]|\n");
     EXPECT_EQ(black_below.substr(black_below.size() - 34), "    h   g   f   e   d   c   b   a\n");
 }
+
+TEST(Setup, WrittenFenReadsBackTheSame) {
+    // The writer gives the en passant square only where a capture onto it is possible, as the
+    // reader keeps it.
+    const char* const fens[] = {
+        START_FEN,
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "rnbqkbnr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 3",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 12 40",
+        "r3k3/8/8/8/8/8/8/4K2R b Kq - 99 120",
+    };
+    for (const char* fen : fens) {
+        SCOPED_TRACE(fen);
+        ASSERT_TRUE(set_position(fen));
+        char written[FEN_SIZE];
+        write_fen(written, fullmove_number);
+        EXPECT_STREQ(written, fen);
+    }
+}
