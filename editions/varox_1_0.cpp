@@ -9,7 +9,7 @@ const Edition edition = {
     .book_move   = nullptr,
     .mate_stop   = false,
     .random_keys = true,
-    .engine      = &seed_engine,
+    .engine      = &faithful_engine,
     .bench_depth = 7,
     .datagen     = nullptr,
 };

@@ -10,7 +10,7 @@ const Edition edition = {
     .book_move   = book_move,
     .mate_stop   = true,
     .random_keys = false,
-    .engine      = &seed_engine,
+    .engine      = &faithful_engine,
     .bench_depth = 7,
     .datagen     = nullptr,
 };

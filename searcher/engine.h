@@ -1,6 +1,7 @@
 // The seam between a protocol and a search: everything a front end asks of the engine it
 // plays with. Each program's edition names its engine (editions/*.cpp): this is the one place
-// where a second engine is registered. The seed's engine is seed_engine (searcher/think.h).
+// where a second engine is registered. The faithful editions' engine is faithful_engine
+// (searcher/think.h).
 #pragma once
 #include "searcher/report.h"
 

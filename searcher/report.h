@@ -1,5 +1,5 @@
 // What a search tells its front end: a record for each thinking line and the result of the
-// whole search. Filled by the engine's driver (searcher/think.cpp for the seed's search);
+// whole search. Filled by the engine's driver (searcher/think.cpp for edition 1.2's search);
 // report_printer is set once at start-up by the front end, which owns the line's format.
 #pragma once
 #include <cstdint>

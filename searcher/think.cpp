@@ -92,7 +92,7 @@ void new_game() {
 
 } // namespace
 
-const Engine seed_engine = {
+const Engine faithful_engine = {
     .think          = think,
     .new_game       = new_game,
     .ponder_hit     = ponder_hit,

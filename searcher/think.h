@@ -1,11 +1,11 @@
-// The seed's search driver: iterative deepening, aspiration windows, the reports of its
-// thinking lines and result. Its state is its own (searcher/think.cpp); front ends reach it
-// through seed_engine.
+// The faithful editions' search driver: iterative deepening, aspiration windows, the reports
+// of its thinking lines and result. Its state is its own (searcher/think.cpp); front ends reach it
+// through faithful_engine.
 #pragma once
 #include "searcher/engine.h"
 
-// The engine of the faithful editions: this driver, the seed's search and its table.
-extern const Engine seed_engine;
+// The engine of the faithful editions: this driver, edition 1.2's search and its table.
+extern const Engine faithful_engine;
 
 // Searches the game position and returns the best root move (0 when there is none) with the
 // score, nodes and expected reply.

@@ -93,7 +93,7 @@ Limits go_limits() {
     l.nodes    = go.nodes;
     l.infinite = go.infinite;
     l.ponder   = go.ponder;
-    // Nothing limits the search: the seed's default of two seconds a move.
+    // Nothing limits the search: the faithful editions' default of two seconds a move.
     if (go.time < 0 && go.movetime < 0 && go.depth == 0 && go.nodes == 0 && !go.infinite)
         l.movetime = 2000;
     return l;

@@ -2,7 +2,7 @@
 """Compares varox-perft with Debian's stockfish (go perft) on random positions.
 
 Usage: tools/perft_check.py BUILD_DIR [GAMES] [DEPTH]
-Plays GAMES random games from a few seed positions, picking moves from stockfish's own
+Plays GAMES random games from a few start positions, picking moves from stockfish's own
 move list, and at every ply compares the per-move leaf counts of both programs to DEPTH.
 Exits 1 on the first difference, printing the position."""
 import random
@@ -10,7 +10,7 @@ import shutil
 import subprocess
 import sys
 
-SEEDS = [
+STARTS = [
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
     "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
     "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
@@ -71,7 +71,7 @@ def main():
     sf = Stockfish()
     checked = 0
     for game in range(games):
-        fen = SEEDS[game % len(SEEDS)]
+        fen = STARTS[game % len(STARTS)]
         for _ in range(rng.randrange(10, 80)):
             expected = sf.divide(fen, depth)
             if not expected:
