@@ -61,13 +61,15 @@ inline constexpr int MATE       = 31000;
 inline constexpr int MATE_BOUND = 30000;
 inline constexpr int INFINITE   = 32767;
 inline constexpr int MAX_PLY    = 64;
+// The deepest line of varox 2's search, whose stack goes far beyond the faithful editions'.
+inline constexpr int MAX_LINE = 128;
 
 // Move lists: no position has more than 218 legal moves, so a list of MAX_MOVES holds any
 // one position's moves and needs no overflow test.
 inline constexpr int MAX_MOVES = 256;
 // Entries of the per-ply state arrays: the game position, one for each ply a line can
-// reach, and a spare.
-inline constexpr int PLY_STATES = MAX_PLY + 2;
+// reach (in either search), and a spare.
+inline constexpr int PLY_STATES = MAX_LINE + 2;
 
 // Square names used by the board code and the tests.
 // clang-format off

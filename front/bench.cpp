@@ -22,6 +22,8 @@ std::int64_t search_bench_positions() {
             std::printf("Position %2d refused (%s): %s\n", index, setboard_error, fen);
             return -1;
         }
+        // Each position is searched as by a freshly started program.
+        edition.engine->new_game();
         const SearchResult result = edition.engine->think();
         total += result.nodes;
         std::printf("Position %2d: %12lld nodes  %-6s %s\n", index,

@@ -121,7 +121,8 @@ bool random_opening(const GameCopy& start, Random& random, int plies) {
 // `records` and the result from White's view in `result`.
 bool play_game(varox2::Worker& w, Random& random, const Settings& s, const GameCopy& start,
                std::vector<Record>& records, double& result) {
-    varox2::Limits limits;
+    GoLimits limits;
+    limits.given      = true;
     limits.soft_nodes = s.nodes;
     limits.nodes      = s.nodes * HARD_BUDGETS;
     for (;;) {
@@ -136,7 +137,7 @@ bool play_game(varox2::Worker& w, Random& random, const Settings& s, const GameC
                 return false;
             if ((result = rules_result()) != 2)
                 return true;
-            const varox2::Result r = varox2::run_search(w, limits, varox2::Hooks{});
+            const SearchResult r = varox2::run_search(w, limits);
             if (ply == s.plies && std::abs(r.score) > OPENING_LIMIT)
                 break; // a lopsided opening: another one
             const int white_score = side_to_move == WHITE ? r.score : -r.score;
@@ -177,7 +178,9 @@ void write_game(const std::vector<Record>& records, double result) {
 
 void generate(int index, const Settings& s, const GameCopy& start) {
     auto* const w = new varox2::Worker;
-    Random      random{std::uint64_t(s.seed) * 0x2545F4914F6CDD1Dull + std::uint64_t(index)};
+    w->main       = true; // of its own searches, which it keeps to itself
+    w->talks      = false;
+    Random random{std::uint64_t(s.seed) * 0x2545F4914F6CDD1Dull + std::uint64_t(index)};
     std::vector<Record> records;
     records.reserve(MAX_GAME_PLIES);
     double result = 0.5;

@@ -270,7 +270,7 @@ bool load_position(const char* fen, bool finished_game_ok) {
         return refuse_position("game over - no moves");
     engine_score = 0;
     game_state   = 0;
-    edition.engine->new_game();
+    edition.engine->position_set();
     return true;
 }
 

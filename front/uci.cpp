@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -40,10 +41,46 @@ bool own_book = false;
 // Only the interface reads it: it decides whether to send "go ponder".
 bool ponder_option = false;
 
+// The largest Hash a request may ask for: the engine's, or less where a harness set less.
+int hash_max() {
+    return std::min(hash_limit_mb, edition.engine->table_max_mb);
+}
+
+const char* kind_name(OptionKind kind) {
+    switch (kind) {
+    case OptionKind::SPIN:
+        return "spin";
+    case OptionKind::CHECK:
+        return "check";
+    case OptionKind::BUTTON:
+        return "button";
+    case OptionKind::STRING:
+        return "string";
+    }
+    return "";
+}
+
+// Hash and Clear Hash, the options the engine declares, then the front end's own.
 void print_options() {
     print_line("option name Hash type spin default %d min %d max %d", TABLE_DEFAULT_MB,
-               TABLE_MIN_MB, hash_limit_mb);
+               TABLE_MIN_MB, hash_max());
     print_line("option name Clear Hash type button");
+    for (int i = 0; i < edition.engine->option_count; ++i) {
+        const EngineOption& o    = edition.engine->options[i];
+        const char*         kind = kind_name(o.kind);
+        if (o.kind == OptionKind::SPIN)
+            print_line("option name %s type %s default %lld min %lld max %lld", o.name, kind,
+                       static_cast<long long>(o.initial), static_cast<long long>(o.min),
+                       static_cast<long long>(o.max));
+        else if (o.kind == OptionKind::CHECK)
+            print_line("option name %s type %s default %s", o.name, kind,
+                       o.initial ? "true" : "false");
+        else if (o.kind == OptionKind::STRING)
+            print_line("option name %s type %s default %s", o.name, kind,
+                       *o.initial_text ? o.initial_text : "<empty>");
+        else
+            print_line("option name %s type %s", o.name, kind);
+    }
     print_line("option name OwnBook type check default false");
     print_line("option name Ponder type check default false");
 }
@@ -65,10 +102,51 @@ void set_hash(const std::string& value) {
         return;
     }
     // The same clamp as the xboard programs' argument.
-    const int request = clamp_int(mb, TABLE_MIN_MB, hash_limit_mb);
+    const int request = clamp_int(mb, TABLE_MIN_MB, hash_max());
     const int got     = edition.engine->set_table_size(request);
     if (got != request)
         print_line("info string Hash %d MB: the table has %d MB", request, got);
+}
+
+// The engine's option named `key` (lower case), or nullptr.
+const EngineOption* engine_option(const std::string& key) {
+    for (int i = 0; i < edition.engine->option_count; ++i)
+        if (lower(edition.engine->options[i].name) == key)
+            return &edition.engine->options[i];
+    return nullptr;
+}
+
+// Sets one of the engine's options from the text of its value.
+void set_engine_option(const EngineOption& o, const std::string& value) {
+    switch (o.kind) {
+    case OptionKind::BUTTON:
+        o.set(0);
+        return;
+    case OptionKind::STRING:
+        o.set_text(value.c_str());
+        return;
+    case OptionKind::CHECK: {
+        bool on = false;
+        if (parse_check(o.name, value, on))
+            o.set(on);
+        return;
+    }
+    case OptionKind::SPIN: {
+        std::int64_t number = 0;
+        if (!parse_number(value, number)) {
+            print_line("info string %s takes a number, not '%s'", o.name, quoted(value).c_str());
+            return;
+        }
+        if (number < o.min || number > o.max) {
+            number = number < o.min ? o.min : o.max;
+            print_line("info string %s takes %lld to %lld: set to %lld", o.name,
+                       static_cast<long long>(o.min), static_cast<long long>(o.max),
+                       static_cast<long long>(number));
+        }
+        o.set(number);
+        return;
+    }
+    }
 }
 
 // setoption name <name, perhaps several words> [value <value>]
@@ -84,22 +162,39 @@ void run_setoption(const Words& w) {
     for (++i; i < w.size(); ++i)
         value += (value.empty() ? "" : " ") + w[i];
     // Option names are not case sensitive.
-    const std::string key       = lower(name);
-    const bool        has_value = !value.empty();
+    const std::string         key       = lower(name);
+    const bool                has_value = !value.empty();
+    const EngineOption* const option    = engine_option(key);
     if (key == "clear hash") {
         // Everything a search leaves for the next goes: the next search is the one a fresh
         // program would make.
         edition.engine->new_game();
-    } else if (key != "hash" && key != "ownbook" && key != "ponder") {
+    } else if (option &&
+               (option->kind == OptionKind::BUTTON || option->kind == OptionKind::STRING)) {
+        set_engine_option(*option, value);
+    } else if (key != "hash" && key != "ownbook" && key != "ponder" && !option) {
         print_line("info string unknown option '%s'", quoted(name).c_str());
     } else if (!has_value) {
         print_line("info string option %s needs a value", quoted(name).c_str());
+    } else if (option) {
+        set_engine_option(*option, value);
     } else if (key == "hash") {
         set_hash(value);
     } else if (key == "ownbook") {
         parse_check("OwnBook", value, own_book);
     } else {
         parse_check("Ponder", value, ponder_option);
+    }
+}
+
+// Every option of the engine back to its default.
+void reset_engine_options() {
+    for (int i = 0; i < edition.engine->option_count; ++i) {
+        const EngineOption& o = edition.engine->options[i];
+        if (o.kind == OptionKind::STRING)
+            o.set_text(o.initial_text);
+        else if (o.kind != OptionKind::BUTTON)
+            o.set(o.initial);
     }
 }
 
@@ -301,22 +396,33 @@ void print_info(const SearchReport& report) {
     last_info                  = current_tick();
     const std::int64_t elapsed = last_info - go_start;
     const std::int64_t nps     = nodes_per_second(report.nodes, elapsed);
-    // At most 64 moves of 6 characters and the numbers in front.
-    char line[640];
+    // At most MAX_LINE moves of 6 characters and the numbers in front.
+    char line[6 * MAX_LINE + 256];
     int  n = std::snprintf(line, sizeof line, "info depth %d ", report.depth);
     if (report.seldepth > 0)
         n += std::snprintf(line + n, sizeof line - n, "seldepth %d ", report.seldepth);
+    if (report.line > 0)
+        n += std::snprintf(line + n, sizeof line - n, "multipv %d ", report.line);
     n += std::snprintf(line + n, sizeof line - n, "score ");
     n += score_text(line + n, sizeof line - n, report.score);
-    n += std::snprintf(line + n, sizeof line - n, "%s time %lld nodes %lld nps %lld pv",
+    n += std::snprintf(line + n, sizeof line - n, "%s time %lld nodes %lld nps %lld",
                        report.bound < 0   ? " upperbound"
                        : report.bound > 0 ? " lowerbound"
                                           : "",
                        static_cast<long long>(elapsed), static_cast<long long>(report.nodes),
                        static_cast<long long>(nps));
+    if (report.hashfull >= 0)
+        n += std::snprintf(line + n, sizeof line - n, " hashfull %d", report.hashfull);
+    n += std::snprintf(line + n, sizeof line - n, " pv");
     for (int i = 0; i < report.pv_length && n < int(sizeof line); ++i)
         n += std::snprintf(line + n, sizeof line - n, " %s", move_to_text(report.pv[i]));
     print_line("%s", line);
+}
+
+// The root move the search takes up: an analysis board shows it while a long iteration runs.
+void print_currmove(int depth, Move move, int number) {
+    last_info = current_tick();
+    print_line("info depth %d currmove %s currmovenumber %d", depth, move_to_text(move), number);
 }
 
 void print_bestmove(Move best, Move reply) {
@@ -330,9 +436,10 @@ void print_bestmove(Move best, Move reply) {
 
 void run_go(const Words& w) {
     // 1. The limits. The clock and increment are those of the side to move.
-    const bool listed = read_go(w, side_to_move == WHITE ? 0 : 1, limits.go);
-    limits.post       = true;
-    stop_requested    = false;
+    const bool listed =
+        read_go(w, side_to_move == WHITE ? 0 : 1, limits.go, edition.engine->mate_search);
+    limits.post    = true;
+    stop_requested = false;
     go_start = last_info = current_tick();
     // The lines read so far came after this "go": none of them has been looked at for it.
     examined    = 0;
@@ -392,6 +499,7 @@ void print_id() {
 
 void new_game() {
     set_position(START_FEN);
+    edition.engine->new_game();
     base_fen = START_FEN;
     played.clear();
     position_valid = true;
@@ -437,13 +545,15 @@ bool run_line(const std::string& line) {
 void uci_start() {
     start_engine(TABLE_DEFAULT_MB);
     set_position(START_FEN);
-    interface_check = uci_check_input;
-    report_printer  = print_info;
+    interface_check  = uci_check_input;
+    report_printer   = print_info;
+    currmove_printer = print_currmove;
 }
 
 void uci_reset() {
     own_book      = false;
     ponder_option = false;
+    reset_engine_options();
     infinite_go = pondering = stop_requested = false;
     restore_default_settings();
     uci_set_input(input_descriptor());

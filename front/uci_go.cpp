@@ -46,7 +46,7 @@ bool read_number(const Words& w, std::size_t& i, std::int64_t& value) {
 
 } // namespace
 
-bool read_go(const Words& w, int us, GoLimits& go) {
+bool read_go(const Words& w, int us, GoLimits& go, bool mate_search) {
     go           = GoLimits{};
     go.given     = true;
     bool  listed = false;
@@ -60,7 +60,7 @@ bool read_go(const Words& w, int us, GoLimits& go) {
             listed = true;
             for (; i + 1 < w.size() && !is_go_keyword(w[i + 1]); ++i)
                 moves.push_back(w[i + 1]);
-        } else if (key == "mate") {
+        } else if (key == "mate" && !mate_search) {
             print_line("info string go: mate is not supported and is ignored");
             if (i + 1 < w.size() && parse_number(w[i + 1], value))
                 ++i;
@@ -78,6 +78,8 @@ bool read_go(const Words& w, int us, GoLimits& go) {
                 go.depth = clamp_int(value, 1, INT32_MAX); // as "sd": one iteration at least
             else if (key == "nodes")
                 go.nodes = value < 1 ? 1 : value;
+            else if (key == "mate")
+                go.mate = clamp_int(value, 1, MAX_LINE / 2); // a mate within the deepest line
             else
                 go.movetime = value < 0 ? 0 : value;
         }

@@ -6,10 +6,26 @@
 #include "searcher/report.h"
 
 // The table sizes every engine takes, in megabytes: the default, and the bounds of a request
-// (the sizing works in 32-bit arithmetic and cannot represent 4096 MB or more).
+// to the faithful editions' table (its sizing works in 32-bit arithmetic and cannot represent
+// 4096 MB or more).
 inline constexpr int TABLE_DEFAULT_MB = 16;
 inline constexpr int TABLE_MIN_MB     = 4;
 inline constexpr int TABLE_MAX_MB     = 4095;
+
+// A setting an engine offers beyond its table size, as UCI's "option" shows it. The front end
+// lists and parses the options its engine declares; the engine keeps the values.
+enum class OptionKind { SPIN, CHECK, BUTTON, STRING };
+struct EngineOption {
+    const char*  name;
+    OptionKind   kind;
+    std::int64_t initial;  // spin: the default; check: 0 or 1
+    std::int64_t min, max; // spin
+    // Takes a value in range (spin), 0 or 1 (check), 0 (button).
+    void (*set)(std::int64_t value);
+    // A string option's text, and its default.
+    void (*set_text)(const char* text);
+    const char* initial_text;
+};
 
 struct Engine {
     // Searches the game position (root_moves) with the limits in force (searcher/limits.h).
@@ -29,4 +45,15 @@ struct Engine {
     void (*make_ready)();
     // Gives the table's memory back, at exit.
     void (*free_table)();
+    // A position was set up from a FEN or the start, not reached by moves from the last one.
+    // The faithful editions' engine then starts afresh (new_game); varox 2's keeps its table
+    // and histories until new_game.
+    void (*position_set)();
+    // The largest table a request may ask for, in megabytes.
+    int table_max_mb;
+    // The options beyond Hash and Clear Hash, option_count of them.
+    const EngineOption* options;
+    int                 option_count;
+    // Whether "go mate N" is a limit the engine searches for.
+    bool mate_search;
 };

@@ -23,6 +23,10 @@ struct GoLimits {
     std::int64_t nodes       = 0;  // moves made; 0: none
     bool         infinite    = false;
     bool         ponder      = false; // untimed until the timer's ponder_hit()
+    int          mate        = 0;     // a mate in at most this many moves ends it; 0: none
+    // No iteration starts past this many moves made; 0: none. No UCI word sets it: varox 2's
+    // data generator does.
+    std::int64_t soft_nodes = 0;
     // Legal root moves the search is confined to; none: every move.
     int  search_move_count = 0;
     Move search_moves[MAX_MOVES];

@@ -1,4 +1,5 @@
-// The thinking-line printer of the front end in use.
+// The printers of the front end in use.
 #include "searcher/report.h"
 
-void (*report_printer)(const SearchReport& report) = nullptr;
+void (*report_printer)(const SearchReport& report)         = nullptr;
+void (*currmove_printer)(int depth, Move move, int number) = nullptr;

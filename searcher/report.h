@@ -6,16 +6,20 @@
 #include "core/types.h"
 
 struct SearchReport {
-    int          depth;      // the iteration
-    int          seldepth;   // the deepest ply the iteration reached; 0: not counted
-    int          score;      // for the side to move; mates as MATE less the plies to mate
-    int          bound;      // 0: exact; < 0: the iteration failed low; > 0: it failed high
-    std::int64_t nodes;      // moves made by the search so far
-    std::int64_t elapsed_ms; // since the search's clock started
+    int depth;    // the iteration
+    int seldepth; // the deepest ply the iteration reached; 0: not counted
+    // Which of the lines the engine shows at once (UCI's MultiPV), from 1 in order of score;
+    // 0: the engine shows one line only and does not number it.
+    int          line = 0;
+    int          score;         // for the side to move; mates as MATE less the plies to mate
+    int          bound;         // 0: exact; < 0: the iteration failed low; > 0: it failed high
+    std::int64_t nodes;         // moves made by the search so far
+    std::int64_t elapsed_ms;    // since the search's clock started
+    int          hashfull = -1; // the table's fill in per mille; < 0: not told
     // The variation, pv_length moves. pv[0] is the move the line stands on, also when a fail
     // low has emptied the variation (pv_length 0).
     int  pv_length;
-    Move pv[MAX_PLY];
+    Move pv[MAX_LINE];
 };
 
 struct SearchResult {
@@ -37,3 +41,6 @@ struct SearchProgress {
 // Writes one thinking line in the protocol's form; nullptr writes nothing. The driver calls it
 // only while thinking output is on.
 extern void (*report_printer)(const SearchReport& report);
+// Tells which root move the iteration `depth` takes up now: `move`, the `number`th (from 1).
+// nullptr writes nothing; set by the UCI front end, called by varox 2's search.
+extern void (*currmove_printer)(int depth, Move move, int number);

@@ -1,8 +1,8 @@
-// varox 2's engine: its search threads (one for now) and the calls a front end makes.
+// varox 2's engine: its search threads (one for now), its settings and the calls a front end
+// makes.
 #include "searcher2/engine.h"
 #include "searcher/engine.h"
 #include "searcher/limits.h"
-#include "searcher/report.h"
 #include "searcher/timer.h"
 #include "searcher2/search.h"
 #include "searcher2/tt.h"
@@ -14,6 +14,8 @@ constexpr int DEFAULT_TABLE_MB = 16;
 
 // The engine's search threads: one, searching on the Position of core/. Made by init().
 Worker* main_thread = nullptr;
+// What every search takes: the options set so far.
+SearchSettings settings;
 } // namespace
 
 void init() {
@@ -40,8 +42,21 @@ void ponder_hit() {
     }
 }
 
-Result think(const Limits& limits, const Hooks& hooks) {
-    return run_search(*main_thread, limits, hooks);
+void set_multipv(std::int64_t lines) {
+    settings.multipv = int(lines < 1 ? 1 : lines > MAX_LINES ? MAX_LINES : lines);
+}
+
+SearchResult think() {
+    GoLimits go;
+    if (limits.go.given)
+        go = limits.go;
+    else
+        go.depth = limits.depth;
+    Worker& w  = *main_thread;
+    w.main     = true;
+    w.talks    = limits.post;
+    w.settings = settings;
+    return run_search(w, go);
 }
 
 } // namespace varox2
@@ -51,60 +66,6 @@ Result think(const Limits& limits, const Hooks& hooks) {
 namespace {
 
 using namespace varox2;
-
-// The front end's look at its interface is the search's poll.
-bool poll_interface(void*) {
-    return interface_check && interface_check();
-}
-
-void report_line(const Report& r, void*) {
-    if (!limits.post || !report_printer)
-        return;
-    SearchReport report;
-    report.depth      = r.depth;
-    report.seldepth   = r.seldepth;
-    report.score      = r.score;
-    report.bound      = r.bound == SCORE_LOWER ? 1 : r.bound == SCORE_UPPER ? -1 : 0;
-    report.nodes      = r.nodes;
-    report.elapsed_ms = r.ms;
-    report.pv_length  = r.pv_length < MAX_PLY ? r.pv_length : MAX_PLY;
-    for (int i = 0; i < report.pv_length; ++i)
-        report.pv[i] = r.pv[i];
-    if (report.pv_length == 0)
-        report.pv[0] = 0;
-    report_printer(report);
-}
-
-// The limits record as varox 2's search takes it: a UCI "go", or the depth of a fixed-depth
-// search (the bench, the tests) with no clock.
-Limits go_limits() {
-    Limits          l;
-    const GoLimits& go = limits.go;
-    if (!go.given) {
-        l.depth = limits.depth;
-        return l;
-    }
-    l.time        = go.time;
-    l.increment   = go.increment;
-    l.moves_to_go = go.moves_to_go;
-    // 0 is "none" to the search: a given time of 0 is the smallest it can take.
-    l.movetime = go.movetime < 0 ? 0 : go.movetime > 0 ? go.movetime : 1;
-    l.depth    = go.depth;
-    l.nodes    = go.nodes;
-    l.infinite = go.infinite;
-    l.ponder   = go.ponder;
-    // Nothing limits the search: the faithful editions' default of two seconds a move.
-    if (go.time < 0 && go.movetime < 0 && go.depth == 0 && go.nodes == 0 && !go.infinite)
-        l.movetime = 2000;
-    return l;
-}
-
-SearchResult seam_think() {
-    const Hooks  hooks{poll_interface, report_line, nullptr};
-    const Limits l = go_limits();
-    const Result r = think(l, hooks);
-    return {r.best, r.ponder, r.score, r.nodes, l.depth == 0 || r.depth < l.depth};
-}
 
 SearchProgress seam_progress() {
     return {main_thread->root_depth, main_thread->nodes};
@@ -117,10 +78,21 @@ int seam_table_size(int megabytes) {
 
 void nothing_to_do() {}
 
+const EngineOption options[] = {
+    {.name         = "MultiPV",
+     .kind         = OptionKind::SPIN,
+     .initial      = 1,
+     .min          = 1,
+     .max          = MAX_LINES,
+     .set          = set_multipv,
+     .set_text     = nullptr,
+     .initial_text = ""},
+};
+
 } // namespace
 
 const Engine varox2_engine = {
-    .think          = seam_think,
+    .think          = varox2::think,
     .new_game       = varox2::new_game,
     .ponder_hit     = varox2::ponder_hit,
     .progress       = seam_progress,
@@ -129,4 +101,11 @@ const Engine varox2_engine = {
     .make_ready = nothing_to_do,
     // The process's end gives the memory back.
     .free_table = nothing_to_do,
+    // The table and the histories live from position to position until a new game: a
+    // position seen before in the game or the analysis starts from what they hold.
+    .position_set = nothing_to_do,
+    .table_max_mb = TABLE_MAX_MB,
+    .options      = options,
+    .option_count = int(sizeof options / sizeof options[0]),
+    .mate_search  = true,
 };

@@ -1,9 +1,9 @@
 // varox 2's engine, as a protocol front end sees it: set up once, size the table, start a
 // game, and think about the game position (the Position of core/ with root_moves of
-// movegen/) under a go's limits, telling the front end what it finds through its hooks
-// (the records of searcher2/limits.h).
+// movegen/) under the limits record that the front end fills (searcher/limits.h), telling it
+// what it finds through the printers of searcher/report.h.
 #pragma once
-#include "searcher2/limits.h"
+#include "searcher/report.h"
 
 namespace varox2 {
 
@@ -17,8 +17,12 @@ int resize_table(int megabytes);
 void new_game();
 // From inside a poll: the ponder search has become the real one, and its clock starts now.
 void ponder_hit();
-// Searches the game position (root_moves, in their order) under the limits.
-Result think(const Limits& limits, const Hooks& hooks);
+// Searches the game position under the limits in force: the go's, or without one the depth
+// of a fixed-depth search (limits.depth).
+SearchResult think();
+// The number of lines searched and shown at once (the MultiPV option), 1 to MAX_LINES.
+inline constexpr int MAX_LINES = 256;
+void                 set_multipv(std::int64_t lines);
 
 } // namespace varox2
 

@@ -11,6 +11,7 @@
 #include "core/position.h"
 #include "movegen/gen.h"
 #include "searcher/draw.h"
+#include "searcher/report.h"
 #include "searcher/timer.h"
 #include "searcher2/eval.h"
 #include "searcher2/see.h"
@@ -66,6 +67,9 @@ constexpr int FIFTY_TRUST = 90;
 
 // Node entries between two looks at the clock and the front end's poll.
 constexpr int POLL_INTERVAL = 1024;
+// The root moves are told as they are taken up only after this long, and at most this often.
+constexpr std::int64_t CURRMOVE_AFTER_MS = 1000;
+constexpr std::int64_t CURRMOVE_EVERY_MS = 250;
 // Window failures are reported only this long after the start: before, they come too fast
 // to be of use.
 constexpr std::int64_t REPORT_BOUND_MS = 1000;
@@ -262,20 +266,24 @@ class Picker {
 
 // ---- Node helpers -------------------------------------------------------------------------
 
-// Counts a node entry; every POLL_INTERVAL entries looks at the clock and lets the front end
-// poll. True once the search must stop.
+std::int64_t elapsed(std::int64_t since) {
+    return current_tick() - since;
+}
+
+// Counts a node entry; every POLL_INTERVAL entries the main thread looks at the clock and, if
+// it talks, lets the front end poll. True once the search must stop.
 bool should_stop(Worker& w) {
     if (w.node_limit && w.nodes >= w.node_limit)
         w.stop = true;
     if (--w.polls_until_check > 0)
         return w.stop;
     w.polls_until_check = POLL_INTERVAL;
-    if (w.hooks->poll && w.hooks->poll(w.hooks->context))
+    if (w.talks && interface_check && interface_check())
         w.stop = true;
     // The first iteration always completes: it is quick, and gives a move better than a
     // guess.
-    if (w.time.timed && !w.pondering && w.root_depth > 1 &&
-        current_tick() - w.clock_start >= w.time.hard)
+    if (w.main && w.time.timed && !w.pondering && w.root_depth > 1 &&
+        elapsed(w.clock_start) >= w.time.hard)
         w.stop = true;
     return w.stop;
 }
@@ -334,11 +342,35 @@ HashKey key_after(Move m) {
     return key;
 }
 
-// Sets up the stack entry of the move about to be searched from ss, and the child's.
-void enter_move(Worker& w, StackEntry* ss, Move m) {
+// ---- Making moves -------------------------------------------------------------------------
+
+// The one place where the search makes a move: the child's table bucket fetched, the move
+// played, counted, and the stack entries of the node and its child set up.
+void do_move(Worker& w, StackEntry* ss, int ply, Move m) {
+    prefetch(key_after(m));
+    make_move(ply, m);
+    ++w.nodes;
     ss->move              = m;
     ss->followers         = &w.continuation[move_moving(m)][move_to(m)];
     ss[1].plies_from_null = ss->plies_from_null + 1;
+}
+
+void undo_move(int ply, Move m) {
+    unmake_move(ply, m);
+}
+
+// The turn passed without a move, for the null-move test.
+void do_null_move(Worker& w, StackEntry* ss, int ply) {
+    ss->move              = 0;
+    ss->followers         = &w.continuation[0][0];
+    ss[1].plies_from_null = 0;
+    prefetch(hash_key ^ side_key ^ castle_ep_key[ep_square[ply]]);
+    make_null_move(ply);
+    ++w.nodes;
+}
+
+void undo_null_move(int ply) {
+    unmake_null_move(ply);
 }
 
 // ---- Quiescence ---------------------------------------------------------------------------
@@ -351,7 +383,7 @@ template <bool PV> int qsearch(Worker& w, int alpha, int beta, int ply) {
     if (PV && ply > w.seldepth)
         w.seldepth = ply;
     const bool checked = in_check();
-    if (ply >= MAX_PLY - 1)
+    if (ply >= MAX_LINE - 1)
         return checked ? 0 : evaluate();
 
     // 1. Table: any stored result is at least as deep as this node.
@@ -400,12 +432,9 @@ template <bool PV> int qsearch(Worker& w, int alpha, int beta, int ply) {
             if (!see_ge(m, 0))
                 continue;
         }
-        prefetch(key_after(m));
-        make_move(ply, m);
-        ++w.nodes;
-        enter_move(w, ss, m);
+        do_move(w, ss, ply, m);
         const int value = -qsearch<PV>(w, -beta, -alpha, ply + 1);
-        unmake_move(ply, m);
+        undo_move(ply, m);
         if (w.stop)
             return 0;
         if (value > best_score) {
@@ -443,7 +472,7 @@ template <bool PV> int search(Worker& w, int alpha, int beta, int depth, int ply
     const bool checked = in_check();
     if (is_draw(w, ply, ss))
         return 0;
-    if (ply >= MAX_PLY - 1)
+    if (ply >= MAX_LINE - 1)
         return checked ? 0 : evaluate();
 
     // 2. Mate-distance pruning: no line from here beats a mate nearer the root.
@@ -489,14 +518,9 @@ template <bool PV> int search(Worker& w, int alpha, int beta, int depth, int ply
         ss->static_eval >= beta && has_pieces && beta > -MATE_BOUND && ply >= w.null_verify_ply) {
         const int r = NULL_BASE_R + depth / NULL_DEPTH_DIVISOR +
                       std::min((eval - beta) / NULL_EVAL_DIVISOR, 3);
-        ss->move              = 0;
-        ss->followers         = &w.continuation[0][0];
-        ss[1].plies_from_null = 0;
-        prefetch(hash_key ^ side_key ^ castle_ep_key[ep_square[ply]]);
-        make_null_move(ply);
-        ++w.nodes;
+        do_null_move(w, ss, ply);
         int value = -search<false>(w, -beta, -beta + 1, depth - r, ply + 1, !cut_node);
-        unmake_null_move(ply);
+        undo_null_move(ply);
         if (w.stop)
             return 0;
         if (value >= beta) {
@@ -563,10 +587,7 @@ template <bool PV> int search(Worker& w, int alpha, int beta, int depth, int ply
             }
         }
 
-        prefetch(key_after(m));
-        make_move(ply, m);
-        ++w.nodes;
-        enter_move(w, ss, m);
+        do_move(w, ss, ply, m);
         // 9. Check extension, within a bound on how far a line of checks may grow.
         const bool gives     = in_check();
         const int  new_depth = depth - 1 + (gives && ply < 2 * w.root_depth);
@@ -596,7 +617,7 @@ template <bool PV> int search(Worker& w, int alpha, int beta, int depth, int ply
         // with the full window.
         if (PV && (move_count == 1 || (value > alpha && value < beta)))
             value = -search<true>(w, -beta, -alpha, new_depth, ply + 1, false);
-        unmake_move(ply, m);
+        undo_move(ply, m);
         if (w.stop)
             return 0;
 
@@ -631,28 +652,51 @@ template <bool PV> int search(Worker& w, int alpha, int beta, int depth, int ply
 
 // ---- Root ---------------------------------------------------------------------------------
 
-// One iteration over the root moves in their order; a new best move goes to the front, so
-// root[0] is the move to play even when the iteration is cut short.
+// The variation of a root move that has just raised alpha: the move, then its child's line.
+void save_line(Worker& w, RootMove& rm) {
+    rm.line[0]     = rm.move;
+    const int end  = std::max(w.pv_length[1], 1);
+    rm.line_length = end;
+    for (int i = 1; i < end; ++i)
+        rm.line[i] = w.pv[1][i];
+    rm.seldepth = w.seldepth;
+}
+
+// Tells the interface which root move the iteration takes up, once the search has run long
+// enough for an analysis board to show it, and not too often.
+void tell_currmove(Worker& w, int depth, Move m, int number) {
+    if (!w.talks || !currmove_printer)
+        return;
+    const std::int64_t now = current_tick();
+    if (now - w.think_start < CURRMOVE_AFTER_MS || now - w.last_currmove < CURRMOVE_EVERY_MS)
+        return;
+    w.last_currmove = now;
+    currmove_printer(depth, m, number);
+}
+
+// 3. One search of the root moves of the current line (w.pv_index) and those after it, in
+// their order; a new best move goes to the front of them, so that it is the line's move even
+// when the search is cut short.
 int search_root(Worker& w, int alpha, int beta, int depth, int& best_changes) {
     StackEntry* const ss         = &w.stack[STACK_GUARD];
+    const int         first      = w.pv_index;
     int               best_score = -INFINITE;
-    w.pv_length[0]               = 0;
-    for (int i = 0; i < w.root_count; ++i) {
+    for (int i = first; i < w.root_count; ++i) {
         const Move         m      = w.root[i].move;
+        const int          n      = i - first; // the move's place in this line's order
         const std::int64_t before = w.nodes;
-        make_move(0, m);
-        ++w.nodes;
-        enter_move(w, ss, m);
+        tell_currmove(w, depth, m, i + 1);
+        do_move(w, ss, 0, m);
         const bool gives     = in_check();
         const int  new_depth = depth - 1 + gives;
         w.pv_length[1]       = 1;
         int value;
-        if (i == 0) {
+        if (n == 0) {
             value = -search<true>(w, -beta, -alpha, new_depth, 1, false);
         } else {
             int reduced = new_depth;
-            if (depth >= 3 && i >= 3 && move_is_quiet(m) && !gives)
-                reduced = std::max(new_depth - reduction(depth, i + 1, true) / 1024, 1);
+            if (depth >= 3 && n >= 3 && move_is_quiet(m) && !gives)
+                reduced = std::max(new_depth - reduction(depth, n + 1, true) / 1024, 1);
             value = -search<false>(w, -alpha - 1, -alpha, reduced, 1, true);
             if (value > alpha && reduced < new_depth)
                 value = -search<false>(w, -alpha - 1, -alpha, new_depth, 1, false);
@@ -661,7 +705,7 @@ int search_root(Worker& w, int alpha, int beta, int depth, int& best_changes) {
                 value          = -search<true>(w, -beta, -alpha, new_depth, 1, false);
             }
         }
-        unmake_move(0, m);
+        undo_move(0, m);
         w.root[i].tree_nodes = w.nodes - before;
         if (w.stop)
             return best_score;
@@ -671,37 +715,16 @@ int search_root(Worker& w, int alpha, int beta, int depth, int& best_changes) {
         w.root[i].bound = value <= alpha ? SCORE_UPPER : value >= beta ? SCORE_LOWER : SCORE_EXACT;
         if (value <= alpha)
             continue;
-        if (i > 0) {
-            ++best_changes;
-            std::rotate(w.root, w.root + i, w.root + i + 1);
+        save_line(w, w.root[i]);
+        if (n > 0) {
+            best_changes += first == 0;
+            std::rotate(w.root + first, w.root + i, w.root + i + 1);
         }
-        update_pv(w, 0, m);
         if (value >= beta)
             return value;
         alpha = value;
     }
     return best_score;
-}
-
-std::int64_t elapsed(std::int64_t since) {
-    return current_tick() - since;
-}
-
-void send_report(Worker& w, std::int64_t think_start, int depth, int score, int bound,
-                 const Move* pv, int pv_length) {
-    if (!w.hooks->report)
-        return;
-    Report r;
-    r.depth     = depth;
-    r.seldepth  = std::max(w.seldepth, depth);
-    r.score     = score;
-    r.bound     = bound;
-    r.nodes     = w.nodes;
-    r.ms        = elapsed(think_start);
-    r.hashfull  = hashfull();
-    r.pv        = pv;
-    r.pv_length = pv_length;
-    w.hooks->report(r, w.hooks->context);
 }
 
 // The legal move whose text fields the table holds for the current position at `ply`, or 0.
@@ -738,13 +761,13 @@ bool line_ends_here(const HashKey* seen, int ply) {
 // after a position that repeats one of the line or of the game, or meets the fifty-move rule:
 // the tree stopped there because the game does. Returns the new length.
 int complete_pv(Worker& w, Move* line, int length, int depth) {
-    HashKey seen[MAX_PLY + 1];
+    HashKey seen[MAX_LINE + 1];
     int     ply = 0;
     for (; ply < length; ++ply) {
         seen[ply] = hash_key;
         make_move(ply, line[ply]);
     }
-    for (; ply < depth && ply < MAX_PLY - 1; ++ply) {
+    for (; ply < depth && ply < MAX_LINE - 1; ++ply) {
         const Move m = line_ends_here(seen, ply) ? Move(0) : move_from_table(w, ply);
         if (!m)
             break;
@@ -758,33 +781,59 @@ int complete_pv(Worker& w, Move* line, int length, int depth) {
     return total;
 }
 
-// The reply the table holds after `best`, if it is a legal move there.
-Move reply_from_table(Worker& w, Move best) {
-    make_move(0, best);
-    const Move reply = move_from_table(w, 1);
-    unmake_move(0, best);
-    return reply;
+// The last line shown for the best move: what the search ends with, and where its ponder
+// move comes from.
+struct ShownLine {
+    int          depth  = 0;
+    int          score  = 0;
+    int          bound  = SCORE_EXACT;
+    std::int64_t nodes  = -1;
+    int          length = 0;
+    Move         line[MAX_LINE];
+};
+
+// Reports a line (number `number` from 1) to the front end and keeps it when it is the first.
+void send_report(Worker& w, ShownLine& shown, int number, int depth, const RootMove& rm, int score,
+                 int bound, int length) {
+    if (number == 1) {
+        shown.depth  = depth;
+        shown.score  = score;
+        shown.bound  = bound;
+        shown.nodes  = w.nodes;
+        shown.length = length;
+        std::copy(rm.line, rm.line + length, shown.line);
+    }
+    if (!w.talks || !report_printer)
+        return;
+    SearchReport r;
+    r.depth      = depth;
+    r.seldepth   = std::max(rm.seldepth, depth);
+    r.line       = number;
+    r.score      = score;
+    r.bound      = bound == SCORE_LOWER ? 1 : bound == SCORE_UPPER ? -1 : 0;
+    r.nodes      = w.nodes;
+    r.elapsed_ms = elapsed(w.think_start);
+    r.hashfull   = hashfull();
+    r.pv_length  = length;
+    std::copy(rm.line, rm.line + length, r.pv);
+    report_printer(r);
 }
 
-} // namespace
-
-void clear_worker(Worker& w) {
-    std::memset(static_cast<void*>(&w), 0, sizeof w);
-}
-
-Result run_search(Worker& w, const Limits& limits, const Hooks& hooks) {
-    const std::int64_t think_start = current_tick();
-    w.nodes                        = 0;
-    w.seldepth                     = 0;
-    w.root_depth                   = 0;
-    w.stop                         = false;
-    w.polls_until_check            = POLL_INTERVAL;
-    w.node_limit                   = limits.nodes > 0 ? limits.nodes : 0;
-    w.clock_start                  = think_start;
-    w.pondering                    = limits.ponder;
-    w.time                         = plan_time(limits);
-    w.hooks                        = &hooks;
-    w.null_verify_ply              = 0;
+// 1. The root: its moves (those of searchmoves, when the go lists any), the lines asked for,
+// and the limits of this search.
+void prepare_root(Worker& w, const GoLimits& go) {
+    w.nodes             = 0;
+    w.seldepth          = 0;
+    w.root_depth        = 0;
+    w.stop              = false;
+    w.polls_until_check = POLL_INTERVAL;
+    w.node_limit        = go.nodes > 0 ? go.nodes : 0;
+    w.think_start       = current_tick();
+    w.clock_start       = w.think_start;
+    w.last_currmove     = 0;
+    w.pondering         = go.ponder;
+    w.time              = plan_time(go);
+    w.null_verify_ply   = 0;
     for (StackEntry& e : w.stack) {
         e.move            = 0;
         e.followers       = &w.continuation[0][0];
@@ -794,92 +843,149 @@ Result run_search(Worker& w, const Limits& limits, const Hooks& hooks) {
     // Nothing was passed before the root: the game's positions all count for repetitions.
     w.stack[STACK_GUARD].plies_from_null = MAX_MOVES * 4;
     w.keys[0]                            = hash_key;
-    w.root_count                         = root_move_count;
-    for (int i = 0; i < root_move_count; ++i)
-        w.root[i] = {root_moves[i].move, -INFINITE, SCORE_EXACT, 0};
-    new_search();
 
-    Result result{};
+    w.root_count = 0;
+    for (int i = 0; i < root_move_count; ++i) {
+        const Move m      = root_moves[i].move;
+        bool       listed = go.search_move_count == 0;
+        for (int k = 0; k < go.search_move_count && !listed; ++k)
+            listed = go.search_moves[k] == m;
+        if (!listed)
+            continue;
+        RootMove& rm   = w.root[w.root_count++];
+        rm.move        = m;
+        rm.score       = -INFINITE;
+        rm.bound       = SCORE_EXACT;
+        rm.tree_nodes  = 0;
+        rm.seldepth    = 0;
+        rm.line[0]     = m;
+        rm.line_length = 1;
+    }
+    w.pv_index   = 0;
+    w.line_count = std::min(w.settings.multipv, w.root_count);
+    new_search();
+}
+
+// 2. The search of one line at one depth: a narrow window around the line's last score,
+// widened on the side that failed until the score falls inside it.
+int aspiration_search(Worker& w, int depth, int& best_changes, ShownLine& shown) {
+    const int centre = w.root[w.pv_index].previous_score;
+    int       delta  = ASPIRATION_DELTA;
+    int       alpha  = -INFINITE;
+    int       beta   = INFINITE;
+    if (depth >= ASPIRATION_DEPTH) {
+        alpha = std::max(centre - delta, -INFINITE);
+        beta  = std::min(centre + delta, int(INFINITE));
+    }
+    for (;;) {
+        const int value = search_root(w, alpha, beta, depth, best_changes);
+        if (w.stop)
+            return value;
+        int bound;
+        if (value <= alpha) {
+            beta  = (alpha + beta) / 2;
+            alpha = std::max(value - delta, -INFINITE);
+            bound = SCORE_UPPER;
+        } else if (value >= beta) {
+            beta  = std::min(value + delta, int(INFINITE));
+            bound = SCORE_LOWER;
+        } else {
+            return value;
+        }
+        // A failed window is worth showing only once the search has run for a while.
+        if (elapsed(w.think_start) >= REPORT_BOUND_MS) {
+            const RootMove& rm = w.root[w.pv_index];
+            send_report(w, shown, w.pv_index + 1, depth, rm, value, bound,
+                        bound == SCORE_UPPER ? 1 : rm.line_length);
+        }
+        delta += delta / 2;
+    }
+}
+
+// The order of the root moves after an iteration: the lines by score, then the moves that
+// were not best by the effort they took (an insertion sort: stable, and it takes no memory).
+void order_root(Worker& w) {
+    std::stable_sort(w.root, w.root + w.line_count,
+                     [](const RootMove& a, const RootMove& b) { return a.score > b.score; });
+    for (int i = w.line_count + 1; i < w.root_count; ++i) {
+        const RootMove m = w.root[i];
+        int            k = i;
+        for (; k > w.line_count && w.root[k - 1].tree_nodes < m.tree_nodes; --k)
+            w.root[k] = w.root[k - 1];
+        w.root[k] = m;
+    }
+}
+
+// Shows every line of a finished iteration, each lengthened from the table.
+void report_lines(Worker& w, int depth, ShownLine& shown) {
+    for (int k = 0; k < w.line_count; ++k) {
+        RootMove& rm   = w.root[k];
+        rm.line_length = complete_pv(w, rm.line, rm.line_length, depth);
+        send_report(w, shown, k + 1, depth, rm, rm.score, SCORE_EXACT, rm.line_length);
+    }
+}
+
+} // namespace
+
+void clear_worker(Worker& w) {
+    const bool main = w.main, talks = w.talks;
+    std::memset(static_cast<void*>(&w), 0, sizeof w);
+    w.settings = SearchSettings{};
+    w.main     = main;
+    w.talks    = talks;
+}
+
+SearchResult run_search(Worker& w, const GoLimits& go) {
+    w.limits = &go;
+    prepare_root(w, go);
+    SearchResult result{};
     if (w.root_count == 0)
         return result;
     result.best = w.root[0].move;
 
-    Move      best_pv[MAX_PLY + 1];
-    int       best_pv_length = 0;
+    // 4. Iterative deepening, and the time rule between iterations.
+    ShownLine shown;
     int       score = 0, previous_score = 0, stable = 0;
     double    changes   = 0;
     Move      last_best = 0;
-    const int max_depth = limits.depth > 0 ? std::min(limits.depth, MAX_PLY - 1) : MAX_PLY - 1;
+    const int max_depth = go.depth > 0 ? std::min(go.depth, MAX_LINE - 1) : MAX_LINE - 1;
     for (int depth = 1; depth <= max_depth; ++depth) {
-        w.root_depth     = depth;
-        w.seldepth       = 0;
+        w.root_depth = depth;
+        for (int i = 0; i < w.root_count; ++i)
+            w.root[i].previous_score = w.root[i].score;
         int best_changes = 0;
-        int delta        = ASPIRATION_DELTA;
-        int alpha        = -INFINITE;
-        int beta         = INFINITE;
-        if (depth >= ASPIRATION_DEPTH) {
-            alpha = std::max(score - delta, -INFINITE);
-            beta  = std::min(score + delta, int(INFINITE));
-        }
-        int value;
-        // Aspiration: a narrow window around the last score, widened on the side that failed.
-        for (;;) {
-            value = search_root(w, alpha, beta, depth, best_changes);
-            if (w.stop)
-                break;
-            int bound;
-            if (value <= alpha) {
-                beta  = (alpha + beta) / 2;
-                alpha = std::max(value - delta, -INFINITE);
-                bound = SCORE_UPPER;
-            } else if (value >= beta) {
-                beta  = std::min(value + delta, int(INFINITE));
-                bound = SCORE_LOWER;
-            } else {
-                break;
-            }
-            if (elapsed(think_start) >= REPORT_BOUND_MS)
-                send_report(w, think_start, depth, value, bound, w.pv[0],
-                            std::max(w.pv_length[0], 1));
-            delta += delta / 2;
+        for (w.pv_index = 0; w.pv_index < w.line_count && !w.stop; ++w.pv_index) {
+            w.seldepth = 0;
+            aspiration_search(w, depth, best_changes, shown);
+            w.root[w.pv_index].seldepth = w.seldepth;
         }
         if (w.stop)
             break;
+        order_root(w);
+        score        = w.root[0].score;
+        result.best  = w.root[0].move;
+        result.score = score;
+        report_lines(w, depth, shown);
 
-        // The moves that were not best keep the order of the effort they took (an insertion
-        // sort: stable, and it takes no memory).
-        for (int i = 2; i < w.root_count; ++i) {
-            const RootMove m = w.root[i];
-            int            k = i;
-            for (; k > 1 && w.root[k - 1].tree_nodes < m.tree_nodes; --k)
-                w.root[k] = w.root[k - 1];
-            w.root[k] = m;
-        }
-        score          = value;
-        result.best    = w.root[0].move;
-        result.score   = value;
-        result.depth   = depth;
-        best_pv_length = w.pv_length[0];
-        std::memcpy(best_pv, w.pv[0], sizeof(Move) * best_pv_length);
-        best_pv_length = complete_pv(w, best_pv, best_pv_length, depth);
-        send_report(w, think_start, depth, value, SCORE_EXACT, best_pv, best_pv_length);
-
-        // Time: stop early once the best move has settled, later while it keeps changing or
-        // the score falls.
+        // Stop early once the best move has settled, later while it keeps changing or the
+        // score falls.
         changes               = changes / 2 + best_changes;
         stable                = result.best == last_best ? stable + 1 : 0;
         last_best             = result.best;
-        const bool open_ended = limits.infinite || w.pondering;
+        const bool open_ended = go.infinite || w.pondering;
         if (w.time.timed && !w.pondering) {
             const double scale =
                 w.time.fixed ? 1.0 : soft_scale(stable, changes, previous_score - score);
             if (elapsed(w.clock_start) >= std::int64_t(w.time.soft * scale))
                 break;
         }
-        if (limits.soft_nodes && w.nodes >= limits.soft_nodes)
+        if (go.soft_nodes && w.nodes >= go.soft_nodes)
             break;
         // A forced move needs no more than a reply to ponder on.
         if (w.time.timed && !w.pondering && w.root_count == 1)
+            break;
+        // A mate in the moves asked for is what "go mate" searches for.
+        if (go.mate && score >= MATE - (2 * go.mate - 1))
             break;
         // A mate within the depth searched cannot be bettered by searching deeper.
         if (!open_ended && score > MATE_BOUND && MATE - score <= depth)
@@ -887,31 +993,27 @@ Result run_search(Worker& w, const Limits& limits, const Hooks& hooks) {
         previous_score = score;
     }
 
-    // An iteration cut short may have found a better move; it stands first among the root
-    // moves, with its line in the root's variation.
+    // 5. The final line. An iteration cut short may have found a better move: it stands first
+    // among the root moves, with its line and its last score, a bound, since the iteration
+    // did not finish the other moves. Otherwise the last line shown is shown again with the
+    // nodes searched since, so that the search ends on its best scored line.
     result.best         = w.root[0].move;
     result.nodes        = w.nodes;
-    const bool new_best = best_pv_length == 0 || best_pv[0] != result.best;
-    if (w.pv_length[0] > 0 && w.pv[0][0] == result.best) {
-        best_pv_length = w.pv_length[0];
-        std::memcpy(best_pv, w.pv[0], sizeof(Move) * best_pv_length);
-    } else if (new_best) {
-        // Found by a fail-high whose search with the wider window was cut short.
-        best_pv[0]     = result.best;
-        best_pv_length = 1;
+    RootMove&  best     = w.root[0];
+    const bool new_best = shown.length == 0 || shown.line[0] != result.best;
+    if (new_best && best.score > -INFINITE) {
+        best.line_length = complete_pv(w, best.line, best.line_length, w.root_depth);
+        send_report(w, shown, 1, w.root_depth, best, best.score,
+                    best.bound == SCORE_UPPER ? SCORE_UPPER : SCORE_LOWER, best.line_length);
+    } else if (shown.length > 0 && shown.nodes != w.nodes) {
+        RootMove again    = best;
+        again.line_length = shown.length;
+        std::copy(shown.line, shown.line + shown.length, again.line);
+        send_report(w, shown, 1, shown.depth, again, shown.score, shown.bound, shown.length);
     }
-    // The last line an interface shows is that of the move played, with its last score: a
-    // bound, since the iteration did not finish the other moves.
-    if (new_best && w.root[0].score > -INFINITE) {
-        best_pv_length = complete_pv(w, best_pv, best_pv_length, w.root_depth);
-        send_report(w, think_start, w.root_depth, w.root[0].score,
-                    w.root[0].bound == SCORE_UPPER ? SCORE_UPPER : SCORE_LOWER, best_pv,
-                    best_pv_length);
-    }
-    if (best_pv_length >= 2 && best_pv[0] == result.best)
-        result.ponder = best_pv[1];
-    else
-        result.ponder = reply_from_table(w, result.best);
+    // The reply to ponder on is the one the interface was shown.
+    if (shown.length >= 2 && shown.line[0] == result.best)
+        result.ponder = shown.line[1];
     return result;
 }
 

@@ -1,12 +1,12 @@
-// A search thread's own state: counters, limits, the line's stack, move lists, principal
-// variations and the histories that order its moves. Written only by the thread's search
-// (searcher2/search.cpp) and by the engine (searcher2/engine.cpp), which owns the threads.
-// There is one thread for now, searching on the one Position of core/; more threads will
-// need boards of their own, and then each keeps its Worker as it is.
+// A search thread's own state: counters, limits, the line's stack, move lists, the root moves
+// with their lines, and the histories that order its moves. Written only by the thread's
+// search (searcher2/search.cpp) and by whoever owns the thread (searcher2/engine.cpp, the data
+// generator), between searches. Each thread searches on a board of its own (core/ keeps one
+// per thread in varox 2's programs).
 #pragma once
 #include <cstdint>
 #include "core/types.h"
-#include "searcher2/limits.h"
+#include "searcher/limits.h"
 #include "searcher2/time.h"
 
 namespace varox2 {
@@ -29,36 +29,62 @@ struct StackEntry {
 };
 inline constexpr int STACK_GUARD = 4;
 
+// The bound of a root move's score.
+enum : int { SCORE_EXACT = 0, SCORE_LOWER = 1, SCORE_UPPER = 2 };
+
+// A root move with what its last search found: its own line, its score and how far it is to
+// be trusted.
 struct RootMove {
     Move         move;
-    int          score;      // of its last search, -INFINITE before any
-    int          bound;      // of that score: SCORE_EXACT, SCORE_LOWER or SCORE_UPPER
-    std::int64_t tree_nodes; // spent on it in the last iteration: the order of the others
+    int          score;          // of its last search, -INFINITE before any
+    int          previous_score; // of the iteration before: the centre of its window
+    int          bound;          // of score: SCORE_EXACT, SCORE_LOWER or SCORE_UPPER
+    int          seldepth;       // of the search that gave it its line
+    std::int64_t tree_nodes;     // spent on it in the last iteration: the order of the others
+    int          line_length;
+    Move         line[MAX_LINE]; // the variation it stands on, line[0] == move
+};
+
+// The engine's settings that every search of the thread takes.
+struct SearchSettings {
+    int multipv = 1; // lines searched and shown at once
 };
 
 struct Worker {
+    // Who the thread is. The main thread alone looks at the clock and the node limit and
+    // decides when the search stops; with `talks` it also polls the interface and reports.
+    bool main;
+    bool talks;
+
     // Counters and limits of the current search.
-    std::int64_t nodes;
-    int          seldepth;
-    int          root_depth;
-    bool         stop;
-    int          polls_until_check; // node entries until the next look at clock and poll
-    std::int64_t node_limit;        // 0: none
-    std::int64_t clock_start;       // tick at which the clock started: go, or the ponder hit
-    bool         pondering;
-    TimeLimits   time;
-    const Hooks* hooks;
-    int          null_verify_ply; // no null move for the side of a verification below it
+    const GoLimits* limits;
+    SearchSettings  settings;
+    std::int64_t    nodes;
+    int             seldepth;
+    int             root_depth;
+    bool            stop;
+    int             polls_until_check; // node entries until the next look at clock and poll
+    std::int64_t    node_limit;        // 0: none
+    std::int64_t    think_start;       // tick of the go, for the reports
+    std::int64_t    clock_start;       // tick at which the clock started: go, or the ponder hit
+    bool            pondering;
+    TimeLimits      time;
+    std::int64_t    last_currmove;   // tick of the last root move told to the interface
+    int             null_verify_ply; // no null move for the side of a verification below it
 
     // The line.
-    StackEntry stack[MAX_PLY + STACK_GUARD + 1];
-    HashKey    keys[MAX_PLY + 1]; // [ply] -> hash_key at that ply, [0] the game position
-    ScoredMove lists[MAX_PLY + 1][MAX_MOVES];
-    Move       pv[MAX_PLY + 1][MAX_PLY + 1]; // [ply] -> the variation from that ply
-    int        pv_length[MAX_PLY + 1];       // [ply] -> ply index one past its variation
+    StackEntry stack[MAX_LINE + STACK_GUARD + 1];
+    HashKey    keys[MAX_LINE + 1]; // [ply] -> hash_key at that ply, [0] the game position
+    ScoredMove lists[MAX_LINE + 1][MAX_MOVES];
+    Move       pv[MAX_LINE + 1][MAX_LINE + 1]; // [ply] -> the variation from that ply
+    int        pv_length[MAX_LINE + 1];        // [ply] -> ply index one past its variation
 
+    // The root: its moves, best first, and the line searched now (MultiPV) among the
+    // line_count ones asked for.
     RootMove root[MAX_MOVES];
     int      root_count;
+    int      pv_index;
+    int      line_count;
 
     // Move ordering.
     History        main_history[2][SQUARE_PAIRS]; // [side >> 3][move_squares]

@@ -35,15 +35,15 @@ TEST(Bench, SignatureIsUnchanged) {
 
 TEST(Bench, Varox2SignatureIsUnchanged) {
     varox2::init();
-    varox2::Limits request;
-    request.depth      = SIGNATURE_2_DEPTH;
+    set_fixed_depth_search(SIGNATURE_2_DEPTH);
     std::int64_t total = 0;
     for (int i = 0; i < bench_position_count; ++i) {
         const char* const fen = bench_positions[i];
         SCOPED_TRACE(fen);
         ASSERT_TRUE(set_position(fen)) << setboard_error;
         varox2::new_game();
-        total += varox2::think(request, varox2::Hooks{}).nodes;
+        total += varox2::think().nodes;
     }
     EXPECT_EQ(total, SIGNATURE_2);
+    restore_default_settings();
 }

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 #include "front/setup.h"
+#include "searcher/report.h"
+#include "searcher/timer.h"
 #include "searcher2/engine.h"
 #include "searcher2/see.h"
 #include "searcher2/time.h"
@@ -13,44 +15,61 @@
 
 namespace {
 
-// What the hooks of a search saw; with stop_after, the poll stops the search.
+// What a search told: its lines, each with its variation, the root moves it said it took up,
+// and the polls it made; with stop_after, the poll stops the search.
 struct Gathered {
-    std::vector<varox2::Report>    reports;
+    std::vector<SearchReport>      reports;
     std::vector<std::vector<Move>> lines;
+    std::vector<Move>              currmoves;
     int                            polls      = 0;
     int                            stop_after = 0; // polls; 0: never stop
 };
+Gathered* gathering = nullptr;
 
-bool count_poll(void* context) {
-    Gathered& g = *static_cast<Gathered*>(context);
+bool count_poll() {
+    Gathered& g = *gathering;
     ++g.polls;
     return g.stop_after && g.polls >= g.stop_after;
 }
 
-void gather(const varox2::Report& r, void* context) {
-    Gathered& g = *static_cast<Gathered*>(context);
-    g.reports.push_back(r);
-    g.lines.emplace_back(r.pv, r.pv + r.pv_length);
+void gather(const SearchReport& r) {
+    gathering->reports.push_back(r);
+    gathering->lines.emplace_back(r.pv, r.pv + r.pv_length);
 }
 
-// A search of `fen` from a fresh engine state, with hooks that fill `g` when given.
-varox2::Result search2(const char* fen, varox2::Limits request, Gathered* g = nullptr) {
+void gather_currmove(int, Move m, int) {
+    gathering->currmoves.push_back(m);
+}
+
+// A search of the game position under `go`, its lines gathered into `g` when given.
+SearchResult think2(GoLimits go, Gathered* g = nullptr) {
+    restore_default_settings();
+    go.given  = true;
+    limits.go = go;
+    Gathered ignored;
+    gathering            = g ? g : &ignored;
+    interface_check      = count_poll;
+    report_printer       = gather;
+    currmove_printer     = gather_currmove;
+    const SearchResult r = varox2::think();
+    interface_check      = nullptr;
+    report_printer       = nullptr;
+    currmove_printer     = nullptr;
+    gathering            = nullptr;
+    restore_default_settings();
+    return r;
+}
+
+// A search of `fen` from a fresh engine state.
+SearchResult search2(const char* fen, GoLimits go, Gathered* g = nullptr) {
     varox2::init();
     EXPECT_TRUE(set_position(fen)) << fen;
     varox2::new_game();
-    varox2::Hooks hooks;
-    if (g) {
-        hooks.poll    = count_poll;
-        hooks.report  = gather;
-        hooks.context = g;
-    }
-    return varox2::think(request, hooks);
+    return think2(go, g);
 }
 
-varox2::Result search2(const char* fen, int depth, Gathered* g = nullptr) {
-    varox2::Limits request;
-    request.depth = depth;
-    return search2(fen, request, g);
+SearchResult search2(const char* fen, int depth, Gathered* g = nullptr) {
+    return search2(fen, GoLimits{.depth = depth}, g);
 }
 
 // Whether the moves are legal one after the other from the game position (which they leave
@@ -95,7 +114,7 @@ TEST(Search2, FindsForcedMates) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
-        const varox2::Result r = search2(c.fen, c.depth);
+        const SearchResult r = search2(c.fen, c.depth);
         EXPECT_STREQ(move_to_text(r.best), c.best);
         EXPECT_EQ(r.score, MATE - c.plies);
     }
@@ -114,7 +133,7 @@ TEST(Search2, WinsTheTacticalPoint) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
-        const varox2::Result r = search2(c.fen, 10);
+        const SearchResult r = search2(c.fen, 10);
         EXPECT_STREQ(move_to_text(r.best), c.best);
         EXPECT_GE(r.score, c.at_least);
     }
@@ -122,7 +141,7 @@ TEST(Search2, WinsTheTacticalPoint) {
 
 TEST(Search2, PlaysTheOnlyLegalMove) {
     // In check from the queen, the king's one way out is to take it.
-    const varox2::Result r = search2("k7/8/8/8/8/8/1q6/K7 w - - 0 1", 6);
+    const SearchResult r = search2("k7/8/8/8/8/8/1q6/K7 w - - 0 1", 6);
     EXPECT_STREQ(move_to_text(r.best), "a1b2");
     EXPECT_EQ(r.ponder, 0u); // bare kings: the game is over after it
     EXPECT_EQ(r.score, 0);
@@ -132,20 +151,19 @@ TEST(Search2, PlaysTheOnlyLegalMove) {
 // runs to about its depth (a node without a table move is searched a ply shallower); the
 // result is the last report's first move and reply.
 TEST(Search2, ReportsEveryIterationWithAFullLegalLine) {
-    Gathered             g;
-    const int            depth = 10;
-    const varox2::Result r     = search2(MIDDLE_GAME, depth, &g);
+    Gathered           g;
+    const int          depth = 10;
+    const SearchResult r     = search2(MIDDLE_GAME, depth, &g);
     ASSERT_EQ(int(g.reports.size()), depth);
     for (int i = 0; i < depth; ++i) {
         SCOPED_TRACE(i);
-        const varox2::Report& report = g.reports[i];
+        const SearchReport& report = g.reports[i];
         EXPECT_EQ(report.depth, i + 1);
-        EXPECT_EQ(report.bound, varox2::SCORE_EXACT);
+        EXPECT_EQ(report.bound, 0);
         EXPECT_GE(report.seldepth, report.depth);
         EXPECT_GE(int(g.lines[i].size()), report.depth - 2);
         EXPECT_TRUE(line_is_legal(g.lines[i]));
     }
-    EXPECT_EQ(r.depth, depth);
     EXPECT_EQ(r.best, g.lines.back()[0]);
     EXPECT_EQ(r.ponder, g.lines.back()[1]);
     EXPECT_EQ(r.score, g.reports.back().score);
@@ -160,10 +178,9 @@ TEST(Search2, LastLineStartsWithTheMovePlayed) {
     for (const char* fen : fens) {
         for (int nodes = 5000; nodes <= 200000; nodes += 4999) {
             SCOPED_TRACE(testing::Message() << fen << ", nodes " << nodes);
-            varox2::Limits request;
-            request.nodes = nodes;
-            Gathered             g;
-            const varox2::Result r = search2(fen, request, &g);
+            const GoLimits     request{.nodes = nodes};
+            Gathered           g;
+            const SearchResult r = search2(fen, request, &g);
             ASSERT_FALSE(g.lines.empty());
             EXPECT_EQ(g.lines.back()[0], r.best);
         }
@@ -196,11 +213,9 @@ bool line_passes_a_draw(const std::vector<Move>& line) {
 // The lines shown end where the game does, though the table holds moves beyond: at the
 // fifty-move rule, and at a repetition that the search before the last moves did not see.
 TEST(Search2, LinesEndWhereTheGameIsDrawn) {
-    const varox2::Limits to_depth_12{.depth = 12};
-    auto                 lines_of_search = [&] {
-        Gathered      g;
-        varox2::Hooks hooks{count_poll, gather, &g};
-        varox2::think(to_depth_12, hooks);
+    auto lines_of_search = [] {
+        Gathered g;
+        think2(GoLimits{.depth = 12}, &g);
         return g.lines;
     };
 
@@ -228,16 +243,15 @@ TEST(Search2, LinesEndWhereTheGameIsDrawn) {
 
 TEST(Search2, StopsAtItsLimitsAndAtThePoll) {
     // A node limit stops the search within the iteration, on a legal move.
-    varox2::Limits request;
-    request.nodes                 = 20000;
-    const varox2::Result by_nodes = search2(MIDDLE_GAME, request);
+    const GoLimits     request{.nodes = 20000};
+    const SearchResult by_nodes = search2(MIDDLE_GAME, request);
     EXPECT_EQ(by_nodes.nodes, request.nodes);
     EXPECT_TRUE(line_is_legal({by_nodes.best}));
 
     // With no limit at all the poll ends it, once asked; it is asked every 1024 nodes.
     Gathered g;
-    g.stop_after                 = 3;
-    const varox2::Result by_poll = search2(MIDDLE_GAME, varox2::Limits{}, &g);
+    g.stop_after               = 3;
+    const SearchResult by_poll = search2(MIDDLE_GAME, GoLimits{.infinite = true}, &g);
     EXPECT_EQ(g.polls, 3);
     EXPECT_LE(by_poll.nodes, 3 * 1024);
     EXPECT_TRUE(line_is_legal({by_poll.best}));
@@ -248,9 +262,9 @@ TEST(Search2, NewGameMakesSearchesRepeatExactly) {
     const char* fens[] = {MIDDLE_GAME, "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"};
     for (const char* fen : fens) {
         SCOPED_TRACE(fen);
-        const varox2::Result first = search2(fen, 10);
+        const SearchResult first = search2(fen, 10);
         search2("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 8);
-        const varox2::Result again = search2(fen, 10);
+        const SearchResult again = search2(fen, 10);
         EXPECT_EQ(first.nodes, again.nodes);
         EXPECT_EQ(first.best, again.best);
         EXPECT_EQ(first.score, again.score);
@@ -259,9 +273,9 @@ TEST(Search2, NewGameMakesSearchesRepeatExactly) {
 
 // A rook up is a win, unless the next quiet move reaches the fifty-move limit.
 TEST(Search2, SeesTheFiftyMoveRule) {
-    const varox2::Result fresh = search2("8/8/8/8/8/4k3/8/4K2R w - - 0 80", 6);
+    const SearchResult fresh = search2("8/8/8/8/8/4k3/8/4K2R w - - 0 80", 6);
     EXPECT_GE(fresh.score, 400);
-    const varox2::Result drawn = search2("8/8/8/8/8/4k3/8/4K2R w - - 99 80", 6);
+    const SearchResult drawn = search2("8/8/8/8/8/4k3/8/4K2R w - - 99 80", 6);
     EXPECT_EQ(drawn.score, 0);
 }
 
@@ -328,20 +342,24 @@ TEST(Search2Exchange, GivesCheckSeesDirectAndUncoveredChecks) {
 
 TEST(Search2Time, LimitsFromTheClock) {
     struct Case {
-        varox2::Limits request;
-        bool           timed;
-        std::int64_t   soft, hard;
+        GoLimits     request;
+        bool         timed;
+        std::int64_t soft, hard;
     } cases[] = {
         // 1 s + 10 ms: a 25th of what is left and most of the increment; four times that.
-        {{1000, 10, 0, 0, 0, 0, false, false}, true, 45, 180},
+        {{.given = true, .time = 1000, .increment = 10}, true, 45, 180},
         // One move to the control: up to three quarters of the time left.
-        {{1000, 0, 1, 0, 0, 0, false, false}, true, 720, 720},
+        {{.given = true, .time = 1000, .moves_to_go = 1}, true, 720, 720},
         // A fixed time keeps back a small margin.
-        {{-1, 0, 0, 1000, 0, 0, false, false}, true, 980, 980},
-        {{-1, 0, 0, 20, 0, 0, false, false}, true, 15, 15},
-        // Depth, nodes and infinite are not timed.
-        {{-1, 0, 0, 0, 8, 0, false, false}, false, 0, 0},
-        {{60000, 0, 0, 0, 0, 0, true, false}, false, 0, 0},
+        {{.given = true, .movetime = 1000}, true, 980, 980},
+        {{.given = true, .movetime = 20}, true, 15, 15},
+        // No limit at all: two seconds, as the faithful editions.
+        {{.given = true}, true, 1980, 1980},
+        // Depth, nodes, mate and infinite are not timed; nor is a search without a go.
+        {{.given = true, .depth = 8}, false, 0, 0},
+        {{.given = true, .mate = 3}, false, 0, 0},
+        {{.given = true, .time = 60000, .infinite = true}, false, 0, 0},
+        {{.depth = 8}, false, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.request.time << " " << c.request.movetime);
@@ -357,8 +375,8 @@ TEST(Search2Time, LimitsFromTheClock) {
         for (std::int64_t inc : {0, 10, 1000})
             for (int to_go : {0, 1, 2, 5, 40}) {
                 SCOPED_TRACE(testing::Message() << time << " " << inc << " " << to_go);
-                const varox2::TimeLimits t =
-                    varox2::plan_time({time, inc, to_go, 0, 0, 0, false, false});
+                const varox2::TimeLimits t = varox2::plan_time(
+                    {.given = true, .time = time, .increment = inc, .moves_to_go = to_go});
                 const std::int64_t left = std::max<std::int64_t>(time - 40, 1);
                 EXPECT_GE(t.soft, 1);
                 EXPECT_LE(t.soft, t.hard);

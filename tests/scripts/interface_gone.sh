@@ -82,7 +82,7 @@ go infinite
 " '^info depth [0-9]+ score'
 gone "varox2 searching" varox2 "position fen $fen
 go infinite
-" '^info depth [0-9]+ (seldepth [0-9]+ )?score'
+" '^info depth [0-9]+ (seldepth [0-9]+ )?(multipv [0-9]+ )?score'
 # Mated: nothing to search, and the bestmove waits for the "stop".
 gone "varox-uci waiting for stop" varox-uci "position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1
 go infinite
