@@ -67,6 +67,8 @@ constexpr int FIFTY_TRUST = 90;
 
 // Node entries between two looks at the clock and the front end's poll.
 constexpr int POLL_INTERVAL = 1024;
+// A forced move under a clock gets this long: enough for a true score and a reply to ponder.
+constexpr std::int64_t FORCED_MOVE_MS = 10;
 // The root moves are told as they are taken up only after this long, and at most this often.
 constexpr std::int64_t CURRMOVE_AFTER_MS = 1000;
 constexpr std::int64_t CURRMOVE_EVERY_MS = 250;
@@ -273,15 +275,15 @@ std::int64_t elapsed(std::int64_t since) {
 // Counts a node entry; every POLL_INTERVAL entries the main thread looks at the clock and, if
 // it talks, lets the front end poll. True once the search must stop.
 bool should_stop(Worker& w) {
-    if (w.node_limit && w.nodes >= w.node_limit)
+    // The first iteration always completes, also under a node limit: it is quick, and gives a
+    // move better than a guess.
+    if (w.node_limit && w.nodes >= w.node_limit && w.root_depth > 1)
         w.stop = true;
     if (--w.polls_until_check > 0)
         return w.stop;
     w.polls_until_check = POLL_INTERVAL;
     if (w.talks && interface_check && interface_check())
         w.stop = true;
-    // The first iteration always completes: it is quick, and gives a move better than a
-    // guess.
     if (w.main && w.time.timed && !w.pondering && w.root_depth > 1 &&
         elapsed(w.clock_start) >= w.time.hard)
         w.stop = true;
@@ -289,7 +291,7 @@ bool should_stop(Worker& w) {
 }
 
 // Repetition (an earlier position of the line, or two of the game before it), the
-// fifty-move rule (unless mated), or no mating material left.
+// fifty-move rule (unless mated), or material with which no mate is possible.
 bool is_draw(const Worker& w, int ply, const StackEntry* ss) {
     const int f = fifty[ply];
     if (f >= 100) {
@@ -320,7 +322,9 @@ bool is_draw(const Worker& w, int ply, const StackEntry* ss) {
             return true;
         seen_before = true;
     }
-    return mating_material() == 0;
+    // Where neither side can force a mate one may still be possible (a king walled in by its
+    // own men): only the endings where none is are dead.
+    return mating_material() == 0 && mate_is_impossible();
 }
 
 void update_pv(Worker& w, int ply, Move m) {
@@ -863,6 +867,11 @@ void prepare_root(Worker& w, const GoLimits& go) {
     }
     w.pv_index   = 0;
     w.line_count = std::min(w.settings.multipv, w.root_count);
+    // A forced move needs no more than a true score and a reply to ponder on.
+    if (w.time.timed && w.root_count == 1) {
+        w.time.soft = std::min(w.time.soft, FORCED_MOVE_MS);
+        w.time.hard = std::min(w.time.hard, FORCED_MOVE_MS);
+    }
     new_search();
 }
 
@@ -980,9 +989,6 @@ SearchResult run_search(Worker& w, const GoLimits& go) {
                 break;
         }
         if (go.soft_nodes && w.nodes >= go.soft_nodes)
-            break;
-        // A forced move needs no more than a reply to ponder on.
-        if (w.time.timed && !w.pondering && w.root_count == 1)
             break;
         // A mate in the moves asked for is what "go mate" searches for.
         if (go.mate && score >= MATE - (2 * go.mate - 1))

@@ -147,6 +147,68 @@ TEST(Search2, PlaysTheOnlyLegalMove) {
     EXPECT_EQ(r.score, 0);
 }
 
+// Endings of minor pieces are not drawn while a mate is on the board: a defender's own man can
+// wall its king in. Only a lone minor piece, or bishops all on one colour, can never mate.
+TEST(Search2, MinorPieceEndingsAreNotDeadWhileAMateIsPossible) {
+    struct Case {
+        const char* fen;
+        const char* best; // nullptr: any move but `avoid`
+        const char* avoid;
+        int         score; // exact, or (with avoid) at least
+    } cases[] = {
+        // The knight mates on g6: the black knight takes h7 from its own king.
+        {"7k/5K1n/8/4N3/8/8/8/8 w - - 0 1", "e5g6", nullptr, MATE - 1},
+        // Black must not walk into that mate with Nh7.
+        {"5n1k/5K2/8/4N3/8/8/8/8 b - - 0 1", nullptr, "f8h7", 0},
+        // A bishop mates on the long diagonal: the black bishop shuts b8.
+        {"kb6/8/1K6/8/8/8/8/3B4 w - - 0 1", "d1f3", nullptr, MATE - 1},
+        // Bishops all on light squares: no mate is possible, the position is dead.
+        {"k7/8/1K6/8/8/8/8/3B1b2 w - - 0 1", nullptr, "none", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        const SearchResult r = search2(c.fen, 10);
+        if (c.best) {
+            EXPECT_STREQ(move_to_text(r.best), c.best);
+            EXPECT_EQ(r.score, c.score);
+        } else {
+            EXPECT_STRNE(move_to_text(r.best), c.avoid);
+            EXPECT_GE(r.score, c.score);
+        }
+    }
+}
+
+// A node limit lets the first iteration finish, as the clock does: the move played was
+// searched. (Frameworks give weak levels a few nodes a move.)
+TEST(Search2, NodeLimitLetsTheFirstIterationFinish) {
+    const char* const fens[] = {
+        "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3",
+        MIDDLE_GAME,
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    };
+    for (const char* fen : fens) {
+        const SearchResult depth_1 = search2(fen, 1);
+        for (std::int64_t nodes : {1, 5, 20}) {
+            SCOPED_TRACE(testing::Message() << fen << ", nodes " << nodes);
+            EXPECT_EQ(search2(fen, GoLimits{.nodes = nodes}).best, depth_1.best);
+        }
+    }
+}
+
+// A forced move under a clock is searched for a few milliseconds: deep enough for a true score
+// and a reply to ponder on, which the last line shows.
+TEST(Search2, ForcedMoveGetsAFewMilliseconds) {
+    Gathered           g;
+    const SearchResult r =
+        search2("k6r/8/8/8/4b3/8/8/7K w - - 0 1", GoLimits{.time = 60000, .increment = 1000}, &g);
+    EXPECT_STREQ(move_to_text(r.best), "h1g1");
+    ASSERT_FALSE(g.reports.empty());
+    EXPECT_GE(g.reports.back().depth, 4);
+    EXPECT_LT(r.score, -500); // a rook and a bishop down
+    ASSERT_GE(g.lines.back().size(), 2u);
+    EXPECT_EQ(r.ponder, g.lines.back()[1]);
+}
+
 // Each completed iteration is reported once, deeper each time, with a legal variation that
 // runs to about its depth (a node without a table move is searched a ply shallower); the
 // result is the last report's first move and reply.
