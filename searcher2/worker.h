@@ -1,6 +1,7 @@
 // A search thread's own state: counters, limits, the line's stack, move lists, principal
-// variations and the histories that order its moves. Written only by the thread's search
-// (searcher2/search.cpp) and by the engine (searcher2/engine.cpp), which owns the threads.
+// variations, the histories that order its moves and the evaluation's cache. Written only by
+// the thread's search (searcher2/search.cpp), its evaluation (searcher2/eval.cpp: the cache)
+// and the engine (searcher2/engine.cpp), which owns the threads.
 // There is one thread for now, searching on the one Position of core/; more threads will
 // need boards of their own, and then each keeps its Worker as it is.
 #pragma once
@@ -36,6 +37,17 @@ struct RootMove {
     std::int64_t tree_nodes; // spent on it in the last iteration: the order of the others
 };
 
+// An entry of the pawn-structure cache: the pawn terms' score and the passed pawns of one pawn
+// formation of both colours. white_key is the white pawns with bit 0 set, a square no pawn
+// stands on, so that a wiped entry matches no formation.
+struct PawnEntry {
+    Bitboard white_key;
+    Bitboard black_pawns;
+    Bitboard passed; // of both colours
+    int score; // packed (middle game, end game) of searcher2/eval_weights.h, White's less Black's
+};
+inline constexpr int PAWN_CACHE_BITS = 14;
+
 struct Worker {
     // Counters and limits of the current search.
     std::int64_t nodes;
@@ -65,6 +77,9 @@ struct Worker {
     History        capture_history[16][64][8];    // [moving][to][captured type]
     Move           counter_move[16][64];          // [moving][to] of the move before
     PieceToHistory continuation[16][64];          // [moving][to] of the move before
+
+    // The evaluation's cache (searcher2/eval.cpp), [a hash of the pawn sets].
+    PawnEntry pawn_cache[1 << PAWN_CACHE_BITS];
 };
 
 } // namespace varox2
