@@ -388,7 +388,7 @@ template <bool PV> int qsearch(Worker& w, int alpha, int beta, int ply) {
         w.seldepth = ply;
     const bool checked = in_check();
     if (ply >= MAX_LINE - 1)
-        return checked ? 0 : evaluate();
+        return checked ? 0 : evaluate(w);
 
     // 1. Table: any stored result is at least as deep as this node.
     TTHit      hit{};
@@ -402,7 +402,7 @@ template <bool PV> int qsearch(Worker& w, int alpha, int beta, int ply) {
         static_eval = NO_EVAL;
         best_score  = -INFINITE;
     } else {
-        static_eval = tt_hit && hit.eval != NO_EVAL ? hit.eval : evaluate();
+        static_eval = tt_hit && hit.eval != NO_EVAL ? hit.eval : evaluate(w);
         best_score  = static_eval;
         if (tt_hit && (hit.bound & (hit.score > best_score ? BOUND_LOWER : BOUND_UPPER)))
             best_score = hit.score;
@@ -477,7 +477,7 @@ template <bool PV> int search(Worker& w, int alpha, int beta, int depth, int ply
     if (is_draw(w, ply, ss))
         return 0;
     if (ply >= MAX_LINE - 1)
-        return checked ? 0 : evaluate();
+        return checked ? 0 : evaluate(w);
 
     // 2. Mate-distance pruning: no line from here beats a mate nearer the root.
     alpha = std::max(alpha, ply - MATE);
@@ -498,7 +498,7 @@ template <bool PV> int search(Worker& w, int alpha, int beta, int depth, int ply
     if (checked) {
         ss->static_eval = eval = NO_EVAL;
     } else {
-        ss->static_eval = tt_hit && hit.eval != NO_EVAL ? hit.eval : evaluate();
+        ss->static_eval = tt_hit && hit.eval != NO_EVAL ? hit.eval : evaluate(w);
         eval            = ss->static_eval;
         if (tt_hit && (hit.bound & (hit.score > eval ? BOUND_LOWER : BOUND_UPPER)))
             eval = hit.score;

@@ -1,8 +1,9 @@
 // A search thread's own state: counters, limits, the line's stack, move lists, the root moves
-// with their lines, and the histories that order its moves. Written only by the thread's
-// search (searcher2/search.cpp) and by whoever owns the thread (searcher2/engine.cpp, the data
-// generator), between searches. Each thread searches on a board of its own (core/ keeps one
-// per thread in varox 2's programs).
+// with their lines, the histories that order its moves and the evaluation's cache. Written
+// only by the thread's search (searcher2/search.cpp), its evaluation (searcher2/eval.cpp: the
+// cache) and by whoever owns the thread (searcher2/engine.cpp, the data generator), between
+// searches. Each thread searches on a board of its own (core/ keeps one per thread in varox
+// 2's programs).
 #pragma once
 #include <cstdint>
 #include "core/types.h"
@@ -50,6 +51,17 @@ struct SearchSettings {
     int multipv = 1; // lines searched and shown at once
 };
 
+// An entry of the pawn-structure cache: the pawn terms' score and the passed pawns of one pawn
+// formation of both colours. white_key is the white pawns with bit 0 set, a square no pawn
+// stands on, so that a wiped entry matches no formation.
+struct PawnEntry {
+    Bitboard white_key;
+    Bitboard black_pawns;
+    Bitboard passed; // of both colours
+    int score; // packed (middle game, end game) of searcher2/eval_weights.h, White's less Black's
+};
+inline constexpr int PAWN_CACHE_BITS = 14;
+
 struct Worker {
     // Who the thread is. The main thread alone looks at the clock and the node limit and
     // decides when the search stops; with `talks` it also polls the interface and reports.
@@ -91,6 +103,9 @@ struct Worker {
     History        capture_history[16][64][8];    // [moving][to][captured type]
     Move           counter_move[16][64];          // [moving][to] of the move before
     PieceToHistory continuation[16][64];          // [moving][to] of the move before
+
+    // The evaluation's cache (searcher2/eval.cpp), [a hash of the pawn sets].
+    PawnEntry pawn_cache[1 << PAWN_CACHE_BITS];
 };
 
 } // namespace varox2
