@@ -5,25 +5,36 @@
 namespace varox2 {
 
 namespace {
-// A clock without moves to go is shared out as if this many moves were left.
-constexpr std::int64_t HORIZON = 25;
+// A clock without moves to go is shared out as if this many moves were left; in sudden death
+// (no increment either) as if more were, since every move must leave time for the ones after
+// it however long the game goes on.
+constexpr std::int64_t HORIZON              = 25;
+constexpr std::int64_t SUDDEN_DEATH_HORIZON = 40;
 // The increment that soft spends of each move's increment, in quarters.
 constexpr std::int64_t INCREMENT_QUARTERS = 3;
-// Hard: at most this many times soft.
-constexpr std::int64_t HARD_PER_SOFT = 4;
+// Hard: at most this many times soft (in sudden death, less).
+constexpr std::int64_t HARD_PER_SOFT              = 4;
+constexpr std::int64_t SUDDEN_DEATH_HARD_PER_SOFT = 3;
+// The overhead kept back is at most this part of the clock, so that a low clock still has
+// time to share out.
+constexpr std::int64_t OVERHEAD_SHARE = 3;
 
 // Soft and hard for a clock of `time` ms (of which `overhead` is kept back).
 TimeLimits clock_limits(const GoLimits& go, std::int64_t overhead) {
-    const std::int64_t left = std::max<std::int64_t>(go.time - overhead, 1);
-    const std::int64_t horizon =
-        go.moves_to_go > 0 ? std::min<std::int64_t>(go.moves_to_go, HORIZON) : HORIZON;
-    const std::int64_t inc  = std::max<std::int64_t>(go.increment, 0);
-    std::int64_t       soft = left / horizon + inc * INCREMENT_QUARTERS / 4;
+    const std::int64_t left         = go.time - std::min(overhead, go.time / OVERHEAD_SHARE);
+    const std::int64_t inc          = std::max<std::int64_t>(go.increment, 0);
+    const bool         sudden_death = go.moves_to_go == 0 && inc == 0;
+    const std::int64_t horizon      = go.moves_to_go > 0
+                                          ? std::min<std::int64_t>(go.moves_to_go, HORIZON)
+                                      : sudden_death ? SUDDEN_DEATH_HORIZON
+                                                     : HORIZON;
+    std::int64_t       soft         = left / horizon + inc * INCREMENT_QUARTERS / 4;
     // A quarter of what is left at most, but more when the control ends within a few moves:
     // up to three quarters for its last move.
-    const std::int64_t cap  = std::clamp<std::int64_t>(left * 2 / horizon, left / 4, left * 3 / 4);
-    const std::int64_t hard = std::max<std::int64_t>(std::min(soft * HARD_PER_SOFT, cap), 1);
-    soft                    = std::max<std::int64_t>(std::min(soft, hard), 1);
+    const std::int64_t cap = std::clamp<std::int64_t>(left * 2 / horizon, left / 4, left * 3 / 4);
+    const std::int64_t hard =
+        std::min(soft * (sudden_death ? SUDDEN_DEATH_HARD_PER_SOFT : HARD_PER_SOFT), cap);
+    soft = std::min(soft, hard);
     return {true, soft, hard, false};
 }
 

@@ -7,7 +7,7 @@ namespace varox2 {
 
 // Milliseconds from the start of the search. No new iteration starts past soft (scaled by
 // how settled the search is); the search stops at hard, whatever it is doing, once its first
-// iteration is done.
+// iteration is done. A limit of 0 leaves that first iteration alone.
 struct TimeLimits {
     bool         timed = false; // false: only depth, nodes, mate or the poll end the search
     std::int64_t soft  = 0;
@@ -15,7 +15,8 @@ struct TimeLimits {
     bool         fixed = false; // movetime: the time is spent whatever the search finds
 };
 
-// The time kept back from every clock for the interface and the pipes.
+// The time kept back from every clock for the interface and the pipes, unless the clock
+// itself runs that low.
 inline constexpr std::int64_t MOVE_OVERHEAD_MS = 40;
 // A go without any limit searches this long, as the faithful editions do.
 inline constexpr std::int64_t DEFAULT_MOVE_MS = 2000;

@@ -410,6 +410,8 @@ TEST(Search2Time, LimitsFromTheClock) {
     } cases[] = {
         // 1 s + 10 ms: a 25th of what is left and most of the increment; four times that.
         {{.given = true, .time = 1000, .increment = 10}, true, 45, 180},
+        // Sudden death: a 40th of what is left, three times that at most.
+        {{.given = true, .time = 1000}, true, 24, 72},
         // One move to the control: up to three quarters of the time left.
         {{.given = true, .time = 1000, .moves_to_go = 1}, true, 720, 720},
         // A fixed time keeps back a small margin.
@@ -432,19 +434,40 @@ TEST(Search2Time, LimitsFromTheClock) {
             EXPECT_EQ(t.hard, c.hard);
         }
     }
-    // Whatever the clock, the hard limit leaves time for the moves to come.
-    for (std::int64_t time : {0, 1, 30, 41, 100, 1000, 60000, 3600000})
+    // Whatever the clock, down to a few milliseconds, the hard limit leaves time for the moves
+    // to come: a part of the clock that shrinks with it, so that a low clock is not spent.
+    for (std::int64_t time : {0, 1, 2, 3, 5, 10, 20, 30, 41, 100, 120, 500, 1000, 60000, 3600000})
         for (std::int64_t inc : {0, 10, 1000})
             for (int to_go : {0, 1, 2, 5, 40}) {
                 SCOPED_TRACE(testing::Message() << time << " " << inc << " " << to_go);
                 const varox2::TimeLimits t = varox2::plan_time(
                     {.given = true, .time = time, .increment = inc, .moves_to_go = to_go});
-                const std::int64_t left = std::max<std::int64_t>(time - 40, 1);
-                EXPECT_GE(t.soft, 1);
+                EXPECT_TRUE(t.timed);
+                EXPECT_GE(t.soft, 0);
                 EXPECT_LE(t.soft, t.hard);
-                EXPECT_LE(t.hard, std::max<std::int64_t>(left * 3 / 4, 1));
-                if (to_go != 1 && to_go != 2 && to_go != 5) {
-                    EXPECT_LE(t.hard, std::max<std::int64_t>(left / 4, 1));
+                EXPECT_LE(t.hard, time * 3 / 4 + inc * 3 / 4);
+                if (to_go == 0) {
+                    EXPECT_LE(t.hard, time / 4 + inc * 3);
+                }
+                if (to_go == 0 && inc == 0) {
+                    EXPECT_LE(t.hard, time / 10);
                 }
             }
+}
+
+// In sudden death the clock is shared out so that a long game still has time for every move,
+// also when each move costs a little more than the search (the interface's share).
+TEST(Search2Time, SuddenDeathLastsALongGame) {
+    for (std::int64_t start : {500, 1000, 10000}) {
+        SCOPED_TRACE(start);
+        double clock = double(start);
+        for (int move = 0; move < 150; ++move) {
+            const varox2::TimeLimits t =
+                varox2::plan_time({.given = true, .time = std::int64_t(clock)});
+            // An iteration that started before soft runs on to twice soft, at most to hard;
+            // a tenth of a millisecond for the first iteration and the interface.
+            clock -= double(std::min(t.hard, 2 * t.soft)) + 0.1;
+            ASSERT_GT(clock, 0) << "move " << move;
+        }
+    }
 }
