@@ -17,6 +17,7 @@
 #include "core/position.h"
 #include "core/text.h"
 #include "editions/edition.h"
+#include "front/bench.h"
 #include "front/game.h"
 #include "front/main.h"
 #include "front/setup.h"
@@ -40,6 +41,22 @@ using Words = std::vector<std::string>;
 bool own_book = false;
 // Only the interface reads it: it decides whether to send "go ponder".
 bool ponder_option = false;
+// The table's size as the last Hash left it, which the bench gives back after its own.
+int table_mb = TABLE_DEFAULT_MB;
+
+// What the interface has set each of the engine's options to, by the option's index: the bench
+// searches with the defaults and then sets these again.
+struct OptionValue {
+    bool         set    = false;
+    std::int64_t number = 0; // spin: in range; check: 0 or 1
+    std::string  text;       // string
+};
+std::vector<OptionValue> option_values;
+
+void remember_option(const EngineOption& o, std::int64_t number, const std::string& text) {
+    option_values.resize(std::size_t(edition.engine->option_count));
+    option_values[std::size_t(&o - edition.engine->options)] = {true, number, text};
+}
 
 // The largest Hash a request may ask for: the engine's, or less where a harness set less.
 int hash_max() {
@@ -104,6 +121,7 @@ void set_hash(const std::string& value) {
     // The same clamp as the xboard programs' argument.
     const int request = clamp_int(mb, TABLE_MIN_MB, hash_max());
     const int got     = edition.engine->set_table_size(request);
+    table_mb          = got;
     if (got != request)
         print_line("info string Hash %d MB: the table has %d MB", request, got);
 }
@@ -124,11 +142,14 @@ void set_engine_option(const EngineOption& o, const std::string& value) {
         return;
     case OptionKind::STRING:
         o.set_text(value.c_str());
+        remember_option(o, 0, value);
         return;
     case OptionKind::CHECK: {
         bool on = false;
-        if (parse_check(o.name, value, on))
+        if (parse_check(o.name, value, on)) {
             o.set(on);
+            remember_option(o, on, "");
+        }
         return;
     }
     case OptionKind::SPIN: {
@@ -144,6 +165,7 @@ void set_engine_option(const EngineOption& o, const std::string& value) {
                        static_cast<long long>(number));
         }
         o.set(number);
+        remember_option(o, number, "");
         return;
     }
     }
@@ -187,14 +209,32 @@ void run_setoption(const Words& w) {
     }
 }
 
-// Every option of the engine back to its default.
-void reset_engine_options() {
+// Every option of the engine at its default, for the bench or for good.
+void set_default_options() {
     for (int i = 0; i < edition.engine->option_count; ++i) {
         const EngineOption& o = edition.engine->options[i];
         if (o.kind == OptionKind::STRING)
             o.set_text(o.initial_text);
         else if (o.kind != OptionKind::BUTTON)
             o.set(o.initial);
+    }
+}
+
+void reset_engine_options() {
+    set_default_options();
+    option_values.clear();
+}
+
+// The options the interface set, again, after the bench's defaults.
+void restore_set_options() {
+    for (std::size_t i = 0; i < option_values.size(); ++i) {
+        const EngineOption& o = edition.engine->options[i];
+        if (!option_values[i].set)
+            continue;
+        if (o.kind == OptionKind::STRING)
+            o.set_text(option_values[i].text.c_str());
+        else
+            o.set(option_values[i].number);
     }
 }
 
@@ -485,6 +525,18 @@ void run_go(const Words& w) {
     edition.engine->make_ready();
 }
 
+// ---- Bench --------------------------------------------------------------------------------
+
+// bench [DEPTH]
+void run_bench(const Words& w) {
+    std::int64_t depth = edition.bench_depth;
+    if (w.size() > 1 && (!parse_number(w[1], depth) || depth < 1)) {
+        print_line("info string bench takes a depth of at least 1, not '%s'", quoted(w[1]).c_str());
+        return;
+    }
+    uci_bench(clamp_int(depth, 1, INT32_MAX));
+}
+
 // ---- Commands -----------------------------------------------------------------------------
 
 void print_id() {
@@ -531,6 +583,8 @@ bool run_line(const std::string& line) {
         return false;
     } else if (command == "d") {
         run_display();
+    } else if (command == "bench") {
+        run_bench(w);
     } else if (command == "stop" || command == "ponderhit" || command == "debug" ||
                command == "register") {
         // Nothing to stop; no debug output and no registration to do.
@@ -558,6 +612,39 @@ void uci_reset() {
     restore_default_settings();
     uci_set_input(input_descriptor());
     new_game();
+}
+
+std::int64_t uci_bench(int depth) {
+    // The searches of the program's bench are those of a fresh program with the default
+    // settings, whatever the interface set: its table of the default size, cleared before each
+    // position, the engine's options at their defaults, no thinking lines.
+    if (table_mb != TABLE_DEFAULT_MB)
+        edition.engine->set_table_size(TABLE_DEFAULT_MB);
+    set_default_options();
+    edition.engine->make_ready();
+    set_fixed_depth_search(depth);
+    // The lines that come meanwhile wait for the end: the bench is not a search the interface
+    // can stop. Only an interface that has gone ends it (a test harness's own check stays).
+    bool (*const check)() = interface_check;
+    if (check == uci_check_input)
+        interface_check = exit_if_interface_gone;
+    const std::int64_t start = current_tick();
+    const BenchRun     run   = {search_bench_positions(),
+                                std::max<std::int64_t>(current_tick() - start, 1)};
+    interface_check          = check;
+    if (run.nodes >= 0)
+        std::printf("%lld nodes %lld nps\n", static_cast<long long>(run.nodes),
+                    static_cast<long long>(run.nodes_per_second()));
+    std::fflush(stdout);
+
+    // Then the state of a fresh program after "ucinewgame", with the interface's settings.
+    if (table_mb != TABLE_DEFAULT_MB)
+        edition.engine->set_table_size(table_mb);
+    restore_set_options();
+    restore_default_settings();
+    new_game();
+    edition.engine->make_ready();
+    return run.nodes;
 }
 
 void uci_set_input(int fd) {

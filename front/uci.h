@@ -1,6 +1,7 @@
 // The UCI front end of varox-uci: its command loop, the input reader that the loop shares with
 // the search, and the search's "info" and "bestmove" lines.
 #pragma once
+#include <cstdint>
 
 // The Hash option's largest value: the table sizing cannot represent 4096 MB or more. A test
 // harness may lower it.
@@ -11,6 +12,12 @@ extern int hash_limit_mb;
 void uci_start();
 // Back to a freshly started engine (options, position, reader), keeping the table's size.
 void uci_reset();
+// The program's bench, "bench [DEPTH]" in the dialogue and "PROGRAM bench [DEPTH]": the
+// searches of the edition's bench program to `depth` (front/bench.h), node for node, a line
+// for each and last "N nodes X nps"; then the state of a fresh program after "ucinewgame"
+// (cleared table, start position), with the Hash and options the interface set. Returns the
+// node count, or -1 after a refused position.
+std::int64_t uci_bench(int depth);
 // Reads commands from `fd` from now on (standard input unless a harness gives another).
 void uci_set_input(int fd);
 // Runs commands until "quit" (true) or the end of the input (false).

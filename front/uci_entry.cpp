@@ -5,30 +5,24 @@
 #include <cstdlib>
 #include <cstring>
 #include "editions/edition.h"
-#include "front/bench.h"
 #include "front/main.h"
 #include "front/uci.h"
-#include "searcher/engine.h"
 
 namespace {
 
 // The program's name as its user typed it, for the usage lines.
 const char* program = "varox-uci";
 
-// The searches of the edition's bench program, node for node; the last line is the form
-// engine-testing frameworks read.
+// The searches of the edition's bench program, node for node, as the dialogue's "bench" makes
+// them; the last line is the form engine-testing frameworks read.
 int bench_command(const char* depth_text) {
     const int depth = depth_text ? std::atoi(depth_text) : edition.bench_depth;
     if (depth < 1) {
         std::fprintf(stderr, "usage: %s bench [depth >= 1]\n", program);
         return 2;
     }
-    const BenchRun run = run_bench(depth, TABLE_DEFAULT_MB);
-    if (run.nodes < 0)
-        return 1;
-    std::printf("%lld nodes %lld nps\n", static_cast<long long>(run.nodes),
-                static_cast<long long>(run.nodes_per_second()));
-    engine_exit(0);
+    uci_start();
+    engine_exit(uci_bench(depth) < 0 ? 1 : 0);
 }
 
 } // namespace
