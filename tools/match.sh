@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Real games: varox against an xboard engine (fairymax unless told otherwise) under xboard on a
 # virtual display, at a real time control. Fails on an illegal move, a crash, a hang or a loss
-# on time by either side; a plain loss is only counted. Not part of CI (it takes minutes and
-# needs X packages).
+# on time by either side; a plain loss is only counted. Ends with the games each side lost on
+# time, by an illegal move and by a crash or disconnect, and the score of the games decided on
+# the board. Not part of CI (it takes minutes and needs X packages).
 #
 # Usage: tools/match.sh [-n GAMES] [-t TIME_CONTROL] [-o PGN] [-p OPPONENT] [-b OPENINGS] [-u]
 #                       [ENGINE]
@@ -109,7 +110,7 @@ timeout --kill-after=10 "$limit" xvfb-run -a xboard \
     -scp "$opponent" -sd "$work" -sn "$opponent_name" \
     -matchGames "$games" "${clock[@]}" "${opening_options[@]}" \
     -saveGameFile "$pgn" -autoSaveGames false \
-    -ponderNextMove false -showThinking false \
+    -ponderNextMove false -showThinking false -autoCallFlag true \
     -popupExitMessage false -popupMoveErrors false \
     -testLegality true -debugMode true -nameOfDebugFile "$debug" \
     >"$work/xboard.out" 2>&1
@@ -126,7 +127,7 @@ if [ "$played" -ne "$games" ]; then
     failed=1
 fi
 # xboard writes the reason of every game end as the comment after the last move.
-if grep -Ei '\{[^}]*(illegal|exited|crash|stall|time forfeit|on time|flag|disconnect|unexpected)[^}]*\}' "$pgn"; then
+if grep -Ei '\{[^}]*(illegal|exited|crash|stall|time forfeit|on time|flag|disconnect|unexpected|error (writing|reading))[^}]*\}' "$pgn"; then
     echo "match: FAIL: illegal move, crash or loss on time (lines above)"
     failed=1
 fi
@@ -135,23 +136,72 @@ if grep -Ei 'illegal move|exited unexpectedly|terminated' "$work/xboard.out"; th
     failed=1
 fi
 # What polyglot saw of a UCI engine: a move it refused or an engine that went away.
-if [ $uci -eq 1 ] && grep -Ei 'illegal|unknown (move|command)|engine.*(exit|died|terminat)|broken pipe' \
+if [ $uci -eq 1 ] && grep -Ei 'illegal|unknown (move|command)|engine.*(exit|died|terminat)|child exited with status [1-9]|terminated with signal|broken pipe' \
     "$work/polyglot.log" | grep -v 'info string' | head -n 5 | grep .; then
     echo "match: FAIL: polyglot reported a problem with the engine (lines above, log $work/polyglot.log)"
     failed=1
 fi
 
-# Score from varox's side: 1 a win, 1/2 a draw.
-awk -v pgn="$pgn" '
-    /^\[White / { white = $2 }
-    /^\[Result / {
-        r = $2; gsub(/[]"]/, "", r); gsub(/[]"]/, "", white)
-        if (r == "1/2-1/2") draws++
-        else if ((r == "1-0" && white == "varox") || (r == "0-1" && white != "varox")) wins++
-        else if (r == "1-0" || r == "0-1") losses++
+# Score from varox's side: 1 a win, 1/2 a draw. Then each side's games lost by a fault, read
+# from the comment that ends the game: a loss on time (xboard calls the flag), an illegal move
+# (xboard's forfeit, or polyglot resigning for the engine), a program that ended or stopped
+# answering. The side at fault is the loser, or the program the comment names as xboard's first
+# (varox) or second; the score on the board leaves those games out. A UCI engine that ends
+# under polyglot loses its game on time in xboard's record (polyglot ends with it): each such
+# end the log shows turns one of varox's losses on time into a crash.
+engine_ends=0
+if [ $uci -eq 1 ] && [ -r "$work/polyglot.log" ]; then
+    engine_ends=$(grep -cE 'child exited with status [1-9]|terminated with signal' "$work/polyglot.log")
+fi
+awk -v opponent="$opponent_name" -v engine_ends="$engine_ends" '
+    function tag(line) { sub(/^\[[A-Za-z]+ "/, "", line); sub(/"\]$/, "", line); return line }
+    function count_game(   kind, side) {
+        if (result == "") return
+        kind = ""
+        if (last ~ /on time|flag fell|time forfeit/) kind = "time"
+        else if (last ~ /[Ii]llegal|invalid move/) kind = "illegal"
+        else if (last ~ /exited|[Cc]rash|[Ee]rror (writing|reading)|terminated|stall|disconnect|xboard exit/) kind = "crash"
+        if (result == "1/2-1/2") all_draws++
+        else if ((result == "1-0") == (white == "varox")) all_wins++
+        else if (result == "1-0" || result == "0-1") all_losses++
+        if (kind != "") {
+            side = last ~ /first chess program/ ? "varox" : last ~ /second chess program/ ? opponent : \
+                   result == "1-0" ? black : result == "0-1" ? white : "?"
+            if (side != "varox" && side != opponent) side = "?"
+            fault[side, kind]++
+            faults++
+        } else if (result == "1/2-1/2") draws++
+        else if ((result == "1-0") == (white == "varox")) wins++
+        else if (result == "1-0" || result == "0-1") losses++
+        result = ""
     }
-    END { printf "match: varox +%d =%d -%d, score %.1f of %d\n", wins, draws, losses,
-                 wins + draws / 2, wins + draws + losses }' "$pgn"
+    /^\[Event / { count_game(); white = black = last = "" }
+    /^\[White "/ { white = tag($0) }
+    /^\[Black "/ { black = tag($0) }
+    /^\[Result "/ { result = tag($0) }
+    !/^\[/ {
+        # The last comment of the game so far (comments do not span lines here).
+        line = $0
+        while (match(line, /\{[^}]*\}/)) { last = substr(line, RSTART, RLENGTH); line = substr(line, RSTART + RLENGTH) }
+    }
+    END {
+        count_game()
+        for (; engine_ends > 0; engine_ends--) {
+            if (fault["varox", "time"] > 0) fault["varox", "time"]--
+            else faults++
+            fault["varox", "crash"]++
+        }
+        printf "match: varox +%d =%d -%d, score %.1f of %d\n", all_wins, all_draws, all_losses,
+               all_wins + all_draws / 2, all_wins + all_draws + all_losses
+        n = split("varox|" opponent (fault["?", "time"] + fault["?", "illegal"] + fault["?", "crash"] ? "|?" : ""), sides, "|")
+        for (i = 1; i <= n; i++)
+            printf "match: faults: %s lost %d on time, %d by an illegal move, %d by a crash or disconnect\n",
+                   sides[i], fault[sides[i], "time"], fault[sides[i], "illegal"], fault[sides[i], "crash"]
+        board = wins + draws + losses
+        printf "match: on the board: %d of %d games, varox +%d =%d -%d, %.1f of %d (%.2f %%)\n", board,
+               board + faults, wins, draws, losses, wins + draws / 2, board,
+               board ? 100 * (wins + draws / 2) / board : 0
+    }' "$pgn"
 grep -o '{[^}]*}[^{]*\(1-0\|0-1\|1/2-1/2\|\*\)$' "$pgn" | sed 's/^/match:   /'
 [ $failed -eq 0 ] && rm -f "$debug"
 exit $failed

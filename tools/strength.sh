@@ -6,6 +6,7 @@
 #
 # Usage: tools/strength.sh [-o DIR] [-n GAMES] sprt NEW OLD [TC]
 #        tools/strength.sh [-o DIR] gauntlet ENGINE [TC] [GAMES]
+#        tools/strength.sh faults PGN PLAYER
 #   sprt      NEW against OLD until the SPRT decides: elo0=0 elo1=10 (normalized Elo),
 #             alpha=beta=0.05, pentanomial statistics; -n stops it undecided after GAMES games
 #             (default 40000). Ends with fastchess's result lines, for the commit message.
@@ -13,16 +14,64 @@
 #             toga2 and glaurung through fastchess, then fairymax, phalanx and hoichess under
 #             xboard through tools/match.sh (ENGINE run by polyglot); score, Elo and its error
 #             for each.
+#   faults    the games of a fastchess PGN lost on time, by an illegal move or by a crash,
+#             for each player, and the score of PLAYER in the games decided on the board
 #   TC        fastchess's form: SECONDS+INCREMENT or MOVES/SECONDS; default 8+0.08
 #   -o DIR    where the PGNs and logs go; default a new folder under /tmp
+# Each match reports the games each side lost on time, by an illegal move and by a crash or
+# disconnect; a match with any such game gets no Elo (nor SPRT result), only the score of the
+# games decided on the board.
 # Environment: FASTCHESS, the fastchess program (else `fastchess` on the PATH, else the place
 # where ../shared/tools/build-fastchess.sh puts it); OPENINGS, a PGN file of openings (default
 # ../shared/books/8moves_v3.pgn beside the source tree).
 set -uo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-usage() { sed -n '7,21p' "$0" >&2; exit 2; }
+usage() { sed -n '7,26p' "$0" >&2; exit 2; }
 fail() { echo "strength: $*" >&2; exit 2; }
+
+# Reads a fastchess PGN: for each player the games it lost on time, by an illegal move, and by
+# a crash or a disconnect (fastchess's Termination tags "time forfeit", "illegal move" and
+# "abandoned"; the side at fault is the one that lost), then the games decided on the board,
+# scored from the side of the player $2. Prints them; status 1 when a game was lost by a fault.
+# fastchess's own figures (Elo, LLR) count every game, the faulty ones too.
+fault_report() {
+    [ -r "$1" ] || { echo "strength: no games in $1"; return 1; }
+    tr -d '\r' <"$1" | awk -v player="$2" '
+        function tag(line) { sub(/^\[[A-Za-z]+ "/, "", line); sub(/"\]$/, "", line); return line }
+        function count_game(   loser, kind) {
+            if (result == "") return
+            if (!(white in seen)) { seen[white]; order[n++] = white }
+            if (!(black in seen)) { seen[black]; order[n++] = black }
+            kind = termination == "time forfeit" ? "time" : termination == "illegal move" ? "illegal" : termination == "abandoned" ? "crash" : ""
+            if (kind != "" && (result == "1-0" || result == "0-1")) {
+                loser = result == "1-0" ? black : white
+                fault[loser, kind]++
+                faults++
+            } else if (result == "1/2-1/2") {
+                draws++
+            } else if (result == "1-0" || result == "0-1") {
+                if ((result == "1-0") == (white == player)) wins++; else losses++
+            }
+            result = ""
+        }
+        /^\[Event / { count_game(); white = black = termination = "" }
+        /^\[White "/ { white = tag($0) }
+        /^\[Black "/ { black = tag($0) }
+        /^\[Result "/ { result = tag($0) }
+        /^\[Termination "/ { termination = tag($0) }
+        END {
+            count_game()
+            for (i = 0; i < n; i++)
+                printf "faults: %s lost %d on time, %d by an illegal move, %d by a crash or disconnect\n",
+                       order[i], fault[order[i], "time"], fault[order[i], "illegal"], fault[order[i], "crash"]
+            board = wins + draws + losses
+            printf "on the board: %d of %d games, %s +%d =%d -%d, %.1f of %d (%.2f %%)\n", board,
+                   board + faults, player, wins, draws, losses, wins + draws / 2, board,
+                   board ? 100 * (wins + draws / 2) / board : 0
+            exit faults > 0
+        }'
+}
 
 out=""
 max_games=40000
@@ -38,6 +87,12 @@ shift $((OPTIND - 1))
 [[ $max_games =~ ^[0-9]+$ ]] && [ "$max_games" -ge 2 ] || fail "-n takes a number of games, at least 2"
 mode=$1
 shift
+
+if [ "$mode" = faults ]; then
+    [ $# -eq 2 ] || usage
+    fault_report "$1" "$2"
+    exit
+fi
 
 export PATH=$PATH:/usr/games
 
@@ -95,8 +150,17 @@ run_fastchess() {
                 next
             }
             /^(Info|Position|Moves); / { next }
+            # A game lost by a fault: from then on the progress lines show no Elo.
+            /^Finished game .*(loses on time|makes an illegal move|disconnects|connection stalls)/ {
+                faults++
+                next
+            }
             /^Elo: / { elo = $0; next }
-            /^Games: / { games = $2 + 0; progress = $0 ", " elo; next }
+            /^Games: / {
+                games = $2 + 0
+                progress = $0 ", " (faults ? faults " lost by a fault, no Elo" : elo)
+                next
+            }
             /^LLR: / { progress = progress ", " $0; next }
             /^--------------------+$/ {
                 if (progress != "" && games % 20 == 0) { print progress; fflush() }
@@ -153,7 +217,14 @@ sprt)
         -pgnout "file=$out/sprt.pgn"
     echo
     echo "strength: result ($out/sprt.log):"
-    last_block "$out/sprt.log"
+    if fault_report "$out/sprt.pgn" "$new_name" >"$out/faults.txt"; then
+        echo "strength: no game lost on time, by an illegal move or by a crash"
+        last_block "$out/sprt.log"
+    else
+        cat "$out/faults.txt"
+        echo "strength: no Elo and no SPRT result: games were lost by a fault (above), and"
+        echo "  fastchess counted them; the score is that of the games decided on the board"
+    fi
     if grep -q '^Tournament was interrupted' "$out/sprt.log"; then
         echo "strength: stopped before a decision; to go on: (cd $out && $fastchess -config file=config.json)"
     fi
@@ -191,6 +262,16 @@ gauntlet)
         summary+=("$(printf '%-16s %-22s %s' "$1" "${points%% *}/$played ${points#* }" "${3:-Elo: none}")")
     }
 
+    # Takes an opponent and its fault report; adds the line of a match with faults: the score on
+    # the board, no Elo, the faults of each side.
+    add_fault_summary() {
+        local board faults
+        board=$(sed -n 's/^on the board: \([0-9]*\) of [0-9]* games, .* \([0-9.]*\) of [0-9]* (\(.*\))$/\2\/\1 (\3)/p' "$2")
+        faults=$(sed -n 's/^faults: \(.*\) lost \([0-9]*\) on time, \([0-9]*\) by an illegal move, \([0-9]*\) by a crash or disconnect$/\1 \2+\3+\4/p' "$2" |
+            paste -sd';' - | sed 's/;/; /g')
+        summary+=("$(printf '%-16s %-22s %s' "$1" "$board" "Elo: none, faults (time+illegal+crash): $faults")")
+    }
+
     # UCI opponents, one match each, so that each result is varox's against that one engine.
     # stockfish plays below its full strength at a given Elo (1350 at the least); the others
     # use one thread and no book, like the engine under test.
@@ -211,9 +292,14 @@ gauntlet)
             -each proto=uci "tc=$control" option.Hash=16 \
             "${common[@]}" -rounds $((games / 2)) -concurrency 2 \
             -pgnout "file=$out/$opponent.pgn"
-        last_block "$out/$opponent.log" | grep -E '^(Results of|Elo:|Games:)'
-        add_summary "$opponent" "$(grep '^Games: ' "$out/$opponent.log" | tail -n 1)" \
-            "$(grep -o '^Elo: [^,]*' "$out/$opponent.log" | tail -n 1)"
+        if fault_report "$out/$opponent.pgn" "$name" >"$out/$opponent.faults"; then
+            last_block "$out/$opponent.log" | grep -E '^(Results of|Elo:|Games:)'
+            add_summary "$opponent" "$(grep '^Games: ' "$out/$opponent.log" | tail -n 1)" \
+                "$(grep -o '^Elo: [^,]*' "$out/$opponent.log" | tail -n 1)"
+        else
+            cat "$out/$opponent.faults"
+            add_fault_summary "$opponent" "$out/$opponent.faults"
+        fi
         [ $interrupted -eq 0 ] || break
     done
 
@@ -247,7 +333,13 @@ gauntlet)
             -b "$sample" -o "$out/$opponent_name.pgn" "$engine" >"$out/$opponent_name.log" 2>&1
         status=$?
         grep -E 'FAIL' "$out/$opponent_name.log"
-        result=$(grep -Eo '\+[0-9]+ =[0-9]+ -[0-9]+' "$out/$opponent_name.log" | tail -n 1)
+        # A game lost by a fault: no Elo, the faults and the score on the board instead.
+        if grep -Eq '^match: faults: .* lost ([1-9]|[0-9]+ .*[1-9])' "$out/$opponent_name.log"; then
+            sed -n 's/^match: \(faults: \|on the board: \)/\1/p' "$out/$opponent_name.log" | tee "$out/$opponent_name.faults"
+            add_fault_summary "$opponent_name" "$out/$opponent_name.faults"
+            continue
+        fi
+        result=$(grep -Eo '^match: varox \+[0-9]+ =[0-9]+ -[0-9]+' "$out/$opponent_name.log" | grep -Eo '\+.*' | tail -n 1)
         [ -n "$result" ] || { summary+=("$opponent_name: no result, see $out/$opponent_name.log"); continue; }
         # Score and Elo from wins, draws and losses, the error the 95% interval of the mean
         # game score taken to Elo.
