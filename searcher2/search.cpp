@@ -272,20 +272,37 @@ std::int64_t elapsed(std::int64_t since) {
     return current_tick() - since;
 }
 
-// Counts a node entry; every POLL_INTERVAL entries the main thread looks at the clock and, if
+// The nodes of the whole search: this thread's, and the others' as they last told them.
+std::int64_t group_nodes(const Worker& w) {
+    std::int64_t total = w.nodes;
+    if (w.group)
+        for (int i = 0; i < w.group->count; ++i)
+            if (w.group->workers[i] != &w)
+                total += w.group->workers[i]->shared_nodes.load(std::memory_order_relaxed);
+    return total;
+}
+
+// Counts a node entry; every POLL_INTERVAL entries the thread tells its count and hears
+// whether the main thread stopped the search, and the main thread looks at the clock and, if
 // it talks, lets the front end poll. True once the search must stop.
 bool should_stop(Worker& w) {
     // The first iteration always completes, also under a node limit: it is quick, and gives a
-    // move better than a guess.
-    if (w.node_limit && w.nodes >= w.node_limit && w.root_depth > 1)
+    // move better than a guess. A search of one thread stops at the limit exactly.
+    if (w.node_limit && w.nodes >= w.node_limit && w.root_depth > 1 && !w.group)
         w.stop = true;
     if (--w.polls_until_check > 0)
         return w.stop;
     w.polls_until_check = POLL_INTERVAL;
+    w.shared_nodes.store(w.nodes, std::memory_order_relaxed);
+    if (w.group && w.group->abort.load(std::memory_order_relaxed))
+        w.stop = true;
+    if (!w.main)
+        return w.stop;
     if (w.talks && interface_check && interface_check())
         w.stop = true;
-    if (w.main && w.time.timed && !w.pondering && w.root_depth > 1 &&
-        elapsed(w.clock_start) >= w.time.hard)
+    if (w.time.timed && !w.pondering && w.root_depth > 1 && elapsed(w.clock_start) >= w.time.hard)
+        w.stop = true;
+    if (w.node_limit && w.group && w.root_depth > 1 && group_nodes(w) >= w.node_limit)
         w.stop = true;
     return w.stop;
 }
@@ -803,7 +820,7 @@ void send_report(Worker& w, ShownLine& shown, int number, int depth, const RootM
         shown.depth  = depth;
         shown.score  = score;
         shown.bound  = bound;
-        shown.nodes  = w.nodes;
+        shown.nodes  = group_nodes(w);
         shown.length = length;
         std::copy(rm.line, rm.line + length, shown.line);
     }
@@ -815,12 +832,22 @@ void send_report(Worker& w, ShownLine& shown, int number, int depth, const RootM
     r.line       = number;
     r.score      = score;
     r.bound      = bound == SCORE_LOWER ? 1 : bound == SCORE_UPPER ? -1 : 0;
-    r.nodes      = w.nodes;
+    r.nodes      = group_nodes(w);
     r.elapsed_ms = elapsed(w.think_start);
     r.hashfull   = hashfull();
     r.pv_length  = length;
     std::copy(rm.line, rm.line + length, r.pv);
     report_printer(r);
+}
+
+// Whether helper thread `index` leaves out the iteration `depth`: the helpers spread over the
+// depths, in runs of one to three iterations, so that the threads sharing the table do not all
+// search the same tree at the same time. The main thread and the first iteration never skip.
+bool skips_depth(int index, int depth) {
+    if (index == 0 || depth == 1)
+        return false;
+    const int run = 1 + (index - 1) / 2 % 3, phase = (index - 1) % (2 * run);
+    return (depth + phase) / run % 2 != 0;
 }
 
 // 1. The root: its moves (those of searchmoves, when the go lists any), the lines asked for,
@@ -836,8 +863,10 @@ void prepare_root(Worker& w, const GoLimits& go) {
     w.clock_start       = w.think_start;
     w.last_currmove     = 0;
     w.pondering         = go.ponder;
-    w.time              = plan_time(go);
-    w.null_verify_ply   = 0;
+    w.time              = plan_time(go, w.settings.move_overhead);
+    w.done_depth        = 0;
+    w.shared_nodes.store(0, std::memory_order_relaxed);
+    w.null_verify_ply = 0;
     for (StackEntry& e : w.stack) {
         e.move            = 0;
         e.followers       = &w.continuation[0][0];
@@ -872,7 +901,9 @@ void prepare_root(Worker& w, const GoLimits& go) {
         w.time.soft = std::min(w.time.soft, FORCED_MOVE_MS);
         w.time.hard = std::min(w.time.hard, FORCED_MOVE_MS);
     }
-    new_search();
+    // The main thread's search is the one that starts a new generation of the table.
+    if (w.main)
+        new_search();
 }
 
 // 2. The search of one line at one depth: a narrow window around the line's last score,
@@ -938,10 +969,12 @@ void report_lines(Worker& w, int depth, ShownLine& shown) {
 
 void clear_worker(Worker& w) {
     const bool main = w.main, talks = w.talks;
+    const int  index = w.index;
     std::memset(static_cast<void*>(&w), 0, sizeof w);
     w.settings = SearchSettings{};
     w.main     = main;
     w.talks    = talks;
+    w.index    = index;
 }
 
 SearchResult run_search(Worker& w, const GoLimits& go) {
@@ -959,6 +992,8 @@ SearchResult run_search(Worker& w, const GoLimits& go) {
     Move      last_best = 0;
     const int max_depth = go.depth > 0 ? std::min(go.depth, MAX_LINE - 1) : MAX_LINE - 1;
     for (int depth = 1; depth <= max_depth; ++depth) {
+        if (skips_depth(w.index, depth))
+            continue;
         w.root_depth = depth;
         for (int i = 0; i < w.root_count; ++i)
             w.root[i].previous_score = w.root[i].score;
@@ -975,6 +1010,10 @@ SearchResult run_search(Worker& w, const GoLimits& go) {
         result.best  = w.root[0].move;
         result.score = score;
         report_lines(w, depth, shown);
+        w.done_depth  = depth;
+        w.done_score  = score;
+        w.done_length = w.root[0].line_length;
+        std::copy(w.root[0].line, w.root[0].line + w.done_length, w.done_line);
 
         // Stop early once the best move has settled, later while it keeps changing or the
         // score falls.
@@ -1004,14 +1043,14 @@ SearchResult run_search(Worker& w, const GoLimits& go) {
     // did not finish the other moves. Otherwise the last line shown is shown again with the
     // nodes searched since, so that the search ends on its best scored line.
     result.best         = w.root[0].move;
-    result.nodes        = w.nodes;
+    result.nodes        = group_nodes(w);
     RootMove&  best     = w.root[0];
     const bool new_best = shown.length == 0 || shown.line[0] != result.best;
     if (new_best && best.score > -INFINITE) {
         best.line_length = complete_pv(w, best.line, best.line_length, w.root_depth);
         send_report(w, shown, 1, w.root_depth, best, best.score,
                     best.bound == SCORE_UPPER ? SCORE_UPPER : SCORE_LOWER, best.line_length);
-    } else if (shown.length > 0 && shown.nodes != w.nodes) {
+    } else if (shown.length > 0 && shown.nodes != result.nodes) {
         RootMove again    = best;
         again.line_length = shown.length;
         std::copy(shown.line, shown.line + shown.length, again.line);

@@ -471,3 +471,65 @@ TEST(Search2Time, SuddenDeathLastsALongGame) {
         }
     }
 }
+
+// Several threads search one position together and stop together; the main thread reports.
+TEST(Search2Threads, HelpersSearchTheSamePositionAndStopTogether) {
+    varox2::init();
+    varox2::set_threads(3);
+    ASSERT_EQ(varox2::thread_count(), 3);
+
+    // A fixed-depth search (the bench's) is the main thread's alone, node for node.
+    auto fixed_depth_nodes = [] {
+        EXPECT_TRUE(set_position(MIDDLE_GAME));
+        varox2::new_game();
+        set_fixed_depth_search(9);
+        const std::int64_t nodes = varox2::think().nodes;
+        restore_default_settings();
+        return nodes;
+    };
+    const std::int64_t alone = fixed_depth_nodes();
+    varox2::set_threads(1);
+    EXPECT_EQ(fixed_depth_nodes(), alone);
+    varox2::set_threads(3);
+
+    // Timed, limited by nodes, limited by depth: a legal move, lines from one thread only, in
+    // order of depth; the node limit counts every thread's nodes.
+    const GoLimits limited[] = {{.movetime = 150}, {.nodes = 60000}, {.depth = 10}};
+    for (const GoLimits& go : limited) {
+        SCOPED_TRACE(testing::Message() << go.movetime << " " << go.nodes << " " << go.depth);
+        Gathered           g;
+        const SearchResult r = search2(MIDDLE_GAME, go, &g);
+        EXPECT_TRUE(line_is_legal({r.best}));
+        ASSERT_FALSE(g.reports.empty());
+        for (std::size_t i = 1; i < g.reports.size(); ++i)
+            EXPECT_GE(g.reports[i].depth, g.reports[i - 1].depth);
+        EXPECT_EQ(g.lines.back()[0], r.best);
+        if (go.nodes) {
+            EXPECT_GE(r.nodes, go.nodes);
+            EXPECT_LT(r.nodes, go.nodes + 3 * 20000);
+        }
+    }
+
+    // The poll stops them all.
+    Gathered g;
+    g.stop_after         = 5;
+    const SearchResult r = search2(MIDDLE_GAME, GoLimits{.infinite = true}, &g);
+    EXPECT_EQ(g.polls, 5);
+    EXPECT_TRUE(line_is_legal({r.best}));
+
+    // A new game clears the table with every thread: the next search is a fresh one.
+    EXPECT_EQ(fixed_depth_nodes(), alone);
+    varox2::set_threads(1);
+}
+
+// A table the system cannot give is refused, and the one in use kept with its entries.
+TEST(Search2Threads, RefusedTableSizeKeepsTheTable) {
+    varox2::init();
+    ASSERT_EQ(varox2::resize_table(16), 16);
+    const std::int64_t fresh = search2(MIDDLE_GAME, 10).nodes;
+    EXPECT_EQ(varox2::resize_table(1 << 20), 16); // a terabyte
+    EXPECT_LT(think2(GoLimits{.depth = 10}).nodes, fresh / 2);
+    // A size the system has replaces the table: the next search is a fresh one.
+    EXPECT_EQ(varox2::resize_table(16), 16);
+    EXPECT_EQ(think2(GoLimits{.depth = 10}).nodes, fresh);
+}
