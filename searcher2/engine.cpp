@@ -7,6 +7,7 @@
 #include "searcher2/engine.h"
 #include <algorithm>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -176,6 +177,23 @@ void set_move_overhead(std::int64_t ms) {
     settings.move_overhead = std::clamp<std::int64_t>(ms, 0, MAX_MOVE_OVERHEAD_MS);
 }
 
+void set_use_network(std::int64_t on) {
+    settings.use_network = on != 0;
+}
+
+void set_eval_file(const char* path) {
+    if (!*path || std::strcmp(path, BUILTIN_NETWORK) == 0) {
+        use_builtin_network();
+        return;
+    }
+    const char* error = nullptr;
+    if (load_network(path, &error))
+        print_line("info string EvalFile %s: network loaded", path);
+    else
+        print_line("info string EvalFile %s refused: %s; the network in use stays", path,
+                   error ? error : "unreadable");
+}
+
 void set_threads(std::int64_t count) {
     init();
     const int wanted = int(std::clamp<std::int64_t>(count, 1, MAX_THREADS));
@@ -297,6 +315,22 @@ const EngineOption options[] = {
      .set          = set_multipv,
      .set_text     = nullptr,
      .initial_text = ""},
+    {.name         = "Use NNUE",
+     .kind         = OptionKind::CHECK,
+     .initial      = 0,
+     .min          = 0,
+     .max          = 1,
+     .set          = set_use_network,
+     .set_text     = nullptr,
+     .initial_text = ""},
+    {.name         = "EvalFile",
+     .kind         = OptionKind::STRING,
+     .initial      = 0,
+     .min          = 0,
+     .max          = 0,
+     .set          = nullptr,
+     .set_text     = set_eval_file,
+     .initial_text = BUILTIN_NETWORK},
     {.name         = "Move Overhead",
      .kind         = OptionKind::SPIN,
      .initial      = MOVE_OVERHEAD_MS,

@@ -30,9 +30,15 @@ inline constexpr int MAX_LINES            = 256;
 inline constexpr int MAX_THREADS          = 1024;
 inline constexpr int MAX_MOVE_OVERHEAD_MS = 5000;
 void                 set_multipv(std::int64_t lines);
-void                 set_threads(std::int64_t count);
-void                 set_move_overhead(std::int64_t ms);
-int                  thread_count();
+// Whether the network evaluates (Use NNUE) rather than the hand-written terms, and the network
+// file to evaluate with (EvalFile; BUILTIN_NETWORK or an empty text: the one compiled in). A
+// file that cannot be used is refused with an info string, and the network in use stays.
+inline constexpr const char* BUILTIN_NETWORK = "<built-in>";
+void                         set_use_network(std::int64_t on);
+void                         set_eval_file(const char* path);
+void                         set_threads(std::int64_t count);
+void                         set_move_overhead(std::int64_t ms);
+int                          thread_count();
 // The largest table a request may ask for, in megabytes (when the machine has it).
 inline constexpr int MAX_TABLE_MB = 1 << 20;
 

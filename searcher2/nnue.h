@@ -120,13 +120,13 @@ int nnue_evaluate(const Accumulator& acc, int side);
 //   nnue_push(stack, m);         // beside make_move; nnue_push(stack, 0) beside make_null_move
 //   nnue_evaluate(stack, side);  // the position on top
 //   nnue_pop(stack);             // beside unmake_move and unmake_null_move
-// It holds the root and a line of up to MAX_PLY + 1 moves (about 66 KB: keep it in the
+// It holds the root and a line of up to MAX_LINE + 1 moves (about 130 KB: keep it in the
 // thread's heap-allocated state, not on the stack).
 struct AccumulatorStack {
-    Accumulator entries[MAX_PLY + 2];
-    Move        moves[MAX_PLY + 2]; // [k] -> the move from entry k - 1 to entry k; 0: a null move
-    int         top;                // the entry of the current position
-    int         computed;           // entries 0..computed hold their values
+    Accumulator entries[MAX_LINE + 2];
+    Move        moves[MAX_LINE + 2]; // [k] -> the move from entry k - 1 to entry k; 0: a null move
+    int         top;                 // the entry of the current position
+    int         computed;            // entries 0..computed hold their values
 };
 void        nnue_reset(AccumulatorStack& stack);
 inline void nnue_push(AccumulatorStack& stack, Move m) {

@@ -14,6 +14,7 @@
 #include "searcher/report.h"
 #include "searcher/timer.h"
 #include "searcher2/eval.h"
+#include "searcher2/nnue.h"
 #include "searcher2/see.h"
 #include "searcher2/tt.h"
 
@@ -363,21 +364,32 @@ HashKey key_after(Move m) {
     return key;
 }
 
+// The static evaluation of the position at the line's end, by the network or by the
+// hand-written terms.
+int position_eval(Worker& w) {
+    return w.settings.use_network ? nnue_evaluate(w.network, side_to_move) : evaluate(w);
+}
+
 // ---- Making moves -------------------------------------------------------------------------
 
 // The one place where the search makes a move: the child's table bucket fetched, the move
-// played, counted, and the stack entries of the node and its child set up.
+// played, counted, the network's accumulators told, and the stack entries of the node and its
+// child set up.
 void do_move(Worker& w, StackEntry* ss, int ply, Move m) {
     prefetch(key_after(m));
     make_move(ply, m);
     ++w.nodes;
+    if (w.settings.use_network)
+        nnue_push(w.network, m);
     ss->move              = m;
     ss->followers         = &w.continuation[move_moving(m)][move_to(m)];
     ss[1].plies_from_null = ss->plies_from_null + 1;
 }
 
-void undo_move(int ply, Move m) {
+void undo_move(Worker& w, int ply, Move m) {
     unmake_move(ply, m);
+    if (w.settings.use_network)
+        nnue_pop(w.network);
 }
 
 // The turn passed without a move, for the null-move test.
@@ -388,10 +400,14 @@ void do_null_move(Worker& w, StackEntry* ss, int ply) {
     prefetch(hash_key ^ side_key ^ castle_ep_key[ep_square[ply]]);
     make_null_move(ply);
     ++w.nodes;
+    if (w.settings.use_network)
+        nnue_push(w.network, 0);
 }
 
-void undo_null_move(int ply) {
+void undo_null_move(Worker& w, int ply) {
     unmake_null_move(ply);
+    if (w.settings.use_network)
+        nnue_pop(w.network);
 }
 
 // ---- Quiescence ---------------------------------------------------------------------------
@@ -405,7 +421,7 @@ template <bool PV> int qsearch(Worker& w, int alpha, int beta, int ply) {
         w.seldepth = ply;
     const bool checked = in_check();
     if (ply >= MAX_LINE - 1)
-        return checked ? 0 : evaluate(w);
+        return checked ? 0 : position_eval(w);
 
     // 1. Table: any stored result is at least as deep as this node.
     TTHit      hit{};
@@ -419,7 +435,7 @@ template <bool PV> int qsearch(Worker& w, int alpha, int beta, int ply) {
         static_eval = NO_EVAL;
         best_score  = -INFINITE;
     } else {
-        static_eval = tt_hit && hit.eval != NO_EVAL ? hit.eval : evaluate(w);
+        static_eval = tt_hit && hit.eval != NO_EVAL ? hit.eval : position_eval(w);
         best_score  = static_eval;
         if (tt_hit && (hit.bound & (hit.score > best_score ? BOUND_LOWER : BOUND_UPPER)))
             best_score = hit.score;
@@ -455,7 +471,7 @@ template <bool PV> int qsearch(Worker& w, int alpha, int beta, int ply) {
         }
         do_move(w, ss, ply, m);
         const int value = -qsearch<PV>(w, -beta, -alpha, ply + 1);
-        undo_move(ply, m);
+        undo_move(w, ply, m);
         if (w.stop)
             return 0;
         if (value > best_score) {
@@ -494,7 +510,7 @@ template <bool PV> int search(Worker& w, int alpha, int beta, int depth, int ply
     if (is_draw(w, ply, ss))
         return 0;
     if (ply >= MAX_LINE - 1)
-        return checked ? 0 : evaluate(w);
+        return checked ? 0 : position_eval(w);
 
     // 2. Mate-distance pruning: no line from here beats a mate nearer the root.
     alpha = std::max(alpha, ply - MATE);
@@ -515,7 +531,7 @@ template <bool PV> int search(Worker& w, int alpha, int beta, int depth, int ply
     if (checked) {
         ss->static_eval = eval = NO_EVAL;
     } else {
-        ss->static_eval = tt_hit && hit.eval != NO_EVAL ? hit.eval : evaluate(w);
+        ss->static_eval = tt_hit && hit.eval != NO_EVAL ? hit.eval : position_eval(w);
         eval            = ss->static_eval;
         if (tt_hit && (hit.bound & (hit.score > eval ? BOUND_LOWER : BOUND_UPPER)))
             eval = hit.score;
@@ -541,7 +557,7 @@ template <bool PV> int search(Worker& w, int alpha, int beta, int depth, int ply
                       std::min((eval - beta) / NULL_EVAL_DIVISOR, 3);
         do_null_move(w, ss, ply);
         int value = -search<false>(w, -beta, -beta + 1, depth - r, ply + 1, !cut_node);
-        undo_null_move(ply);
+        undo_null_move(w, ply);
         if (w.stop)
             return 0;
         if (value >= beta) {
@@ -638,7 +654,7 @@ template <bool PV> int search(Worker& w, int alpha, int beta, int depth, int ply
         // with the full window.
         if (PV && (move_count == 1 || (value > alpha && value < beta)))
             value = -search<true>(w, -beta, -alpha, new_depth, ply + 1, false);
-        undo_move(ply, m);
+        undo_move(w, ply, m);
         if (w.stop)
             return 0;
 
@@ -726,7 +742,7 @@ int search_root(Worker& w, int alpha, int beta, int depth, int& best_changes) {
                 value          = -search<true>(w, -beta, -alpha, new_depth, 1, false);
             }
         }
-        undo_move(0, m);
+        undo_move(w, 0, m);
         w.root[i].tree_nodes = w.nodes - before;
         if (w.stop)
             return best_score;
@@ -901,6 +917,8 @@ void prepare_root(Worker& w, const GoLimits& go) {
         w.time.soft = std::min(w.time.soft, FORCED_MOVE_MS);
         w.time.hard = std::min(w.time.hard, FORCED_MOVE_MS);
     }
+    if (w.settings.use_network)
+        nnue_reset(w.network);
     // The main thread's search is the one that starts a new generation of the table.
     if (w.main)
         new_search();

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include "core/types.h"
 #include "searcher/limits.h"
+#include "searcher2/nnue.h"
 #include "searcher2/time.h"
 
 namespace varox2 {
@@ -49,8 +50,9 @@ struct RootMove {
 
 // The engine's settings that every search of the thread takes.
 struct SearchSettings {
-    int          multipv       = 1;  // lines searched and shown at once
-    std::int64_t move_overhead = 40; // ms kept back from every clock
+    int          multipv       = 1;     // lines searched and shown at once
+    std::int64_t move_overhead = 40;    // ms kept back from every clock
+    bool         use_network   = false; // the network evaluates, not the hand-written terms
 };
 
 struct Worker;
@@ -119,6 +121,9 @@ struct Worker {
     int      root_count;
     int      pv_index;
     int      line_count;
+
+    // The network's accumulators along the line (with settings.use_network).
+    AccumulatorStack network;
 
     // Move ordering.
     History        main_history[2][SQUARE_PAIRS]; // [side >> 3][move_squares]

@@ -120,6 +120,33 @@ TEST(Search2, FindsForcedMates) {
     }
 }
 
+// With the network evaluating, the accumulators follow every move, null move and take-back of
+// the search: the forced mates are found as with the hand-written terms, and a search ends on
+// the game position's own accumulator.
+TEST(Search2, NetworkFollowsTheLine) {
+    varox2::set_use_network(1);
+    const struct {
+        const char* fen;
+        int         depth;
+        const char* best;
+        int         plies;
+    } mates[] = {
+        {"r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 1", 8, "d5f6", 3},
+        {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", 4, "d1d8", 1},
+    };
+    for (const auto& c : mates) {
+        SCOPED_TRACE(c.fen);
+        const SearchResult r = search2(c.fen, c.depth);
+        EXPECT_STREQ(move_to_text(r.best), c.best);
+        EXPECT_EQ(r.score, MATE - c.plies);
+    }
+    Gathered g;
+    search2(MIDDLE_GAME, 10, &g);
+    for (const std::vector<Move>& line : g.lines)
+        EXPECT_TRUE(line_is_legal(line));
+    varox2::set_use_network(0);
+}
+
 TEST(Search2, WinsTheTacticalPoint) {
     struct Case {
         const char* fen;
