@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <random>
 #include <thread>
 #include <vector>
 #include "core/history.h"
@@ -17,6 +18,7 @@
 #include "searcher/engine.h"
 #include "searcher/limits.h"
 #include "searcher/timer.h"
+#include "searcher2/level.h"
 #include "searcher2/search.h"
 #include "searcher2/tt.h"
 
@@ -28,6 +30,11 @@ constexpr int DEFAULT_TABLE_MB = 16;
 
 // What every search takes: the options set so far.
 SearchSettings settings;
+// The strength level, when one is asked for, and the draws of its choices (from the time of
+// start-up: each program plays its own games).
+bool            limit_strength = false;
+int             level_elo      = LEVEL_MAX_ELO;
+std::mt19937_64 level_random{std::random_device{}()};
 
 // The helper threads and the work they are given. All its fields are read and written under
 // `lock`, except the workers, which change only while no helper works.
@@ -130,7 +137,61 @@ const Worker* best_thread() {
     return best;
 }
 
+// Shows `rm`'s line as the last one of the search.
+void report_last_line(const Worker& main, const Move* line, int length, int depth, int score,
+                      std::int64_t nodes) {
+    if (!main.talks || !report_printer)
+        return;
+    SearchReport r;
+    r.depth      = depth;
+    r.seldepth   = depth;
+    r.line       = 1;
+    r.score      = score;
+    r.bound      = 0;
+    r.nodes      = nodes;
+    r.elapsed_ms = current_tick() - main.think_start;
+    r.hashfull   = hashfull();
+    r.pv_length  = length;
+    std::copy(line, line + length, r.pv);
+    report_printer(r);
+}
+
+// A search at the strength level: the main thread alone, the level's nodes, the level's lines
+// compared, and a move chosen among those within its margin of the best. The move chosen is
+// shown last, with its line and score.
+SearchResult think_at_level(Worker& main) {
+    const Level level     = level_of(level_elo);
+    main.group            = nullptr;
+    main.settings.multipv = std::max(main.settings.multipv, level.lines);
+    go.soft_nodes         = level.nodes;
+    go.nodes              = go.nodes > 0 ? std::min(go.nodes, 4 * level.nodes) : 4 * level.nodes;
+    SearchResult result   = run_search(main, go);
+    if (!result.best)
+        return result;
+    const int       chosen = choose_move(main.root, main.line_count, level.margin, level_random());
+    const RootMove& rm     = main.root[chosen];
+    if (chosen == 0 || rm.line_length == 0)
+        return result;
+    result.best   = rm.move;
+    result.score  = rm.score;
+    result.ponder = rm.line_length >= 2 ? rm.line[1] : 0;
+    report_last_line(main, rm.line, rm.line_length, main.done_depth, rm.score, result.nodes);
+    return result;
+}
+
 } // namespace
+
+void set_limit_strength(std::int64_t on) {
+    limit_strength = on != 0;
+}
+
+void set_elo(std::int64_t elo) {
+    level_elo = int(std::clamp<std::int64_t>(elo, LEVEL_MIN_ELO, LEVEL_MAX_ELO));
+}
+
+void seed_levels(std::uint64_t seed) {
+    level_random.seed(seed);
+}
 
 void init() {
     if (!workers.empty())
@@ -226,6 +287,8 @@ SearchResult think() {
     Worker& main  = *workers[0];
     main.talks    = limits.post;
     main.settings = settings;
+    if (limit_strength && limits.go.given)
+        return think_at_level(main);
     // A fixed-depth search (the bench, the tests) is one thread's, node for node.
     const bool together = workers.size() > 1 && limits.go.given;
     if (!together) {
@@ -249,20 +312,8 @@ SearchResult think() {
         result.best   = best->done_line[0];
         result.score  = best->done_score;
         result.ponder = best->done_length >= 2 ? best->done_line[1] : 0;
-        if (main.talks && report_printer) {
-            SearchReport r;
-            r.depth      = best->done_depth;
-            r.seldepth   = std::max(best->root[0].seldepth, best->done_depth);
-            r.line       = 1;
-            r.score      = best->done_score;
-            r.bound      = 0;
-            r.nodes      = result.nodes;
-            r.elapsed_ms = current_tick() - main.think_start;
-            r.hashfull   = hashfull();
-            r.pv_length  = best->done_length;
-            std::copy(best->done_line, best->done_line + best->done_length, r.pv);
-            report_printer(r);
-        }
+        report_last_line(main, best->done_line, best->done_length, best->done_depth,
+                         best->done_score, result.nodes);
     }
     return result;
 }
@@ -331,6 +382,22 @@ const EngineOption options[] = {
      .set          = nullptr,
      .set_text     = set_eval_file,
      .initial_text = BUILTIN_NETWORK},
+    {.name         = "UCI_LimitStrength",
+     .kind         = OptionKind::CHECK,
+     .initial      = 0,
+     .min          = 0,
+     .max          = 1,
+     .set          = set_limit_strength,
+     .set_text     = nullptr,
+     .initial_text = ""},
+    {.name         = "UCI_Elo",
+     .kind         = OptionKind::SPIN,
+     .initial      = LEVEL_MAX_ELO,
+     .min          = LEVEL_MIN_ELO,
+     .max          = LEVEL_MAX_ELO,
+     .set          = set_elo,
+     .set_text     = nullptr,
+     .initial_text = ""},
     {.name         = "Move Overhead",
      .kind         = OptionKind::SPIN,
      .initial      = MOVE_OVERHEAD_MS,

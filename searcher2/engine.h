@@ -39,6 +39,12 @@ void                         set_eval_file(const char* path);
 void                         set_threads(std::int64_t count);
 void                         set_move_overhead(std::int64_t ms);
 int                          thread_count();
+// A strength level (UCI_LimitStrength, UCI_Elo from LEVEL_MIN_ELO to LEVEL_MAX_ELO,
+// searcher2/level.h): with it on, a search gets the level's nodes and plays a move within its
+// margin of the best, drawn at random (seed_levels makes the draws repeat, for tests).
+void set_limit_strength(std::int64_t on);
+void set_elo(std::int64_t elo);
+void seed_levels(std::uint64_t seed);
 // The largest table a request may ask for, in megabytes (when the machine has it).
 inline constexpr int MAX_TABLE_MB = 1 << 20;
 

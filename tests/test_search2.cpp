@@ -8,6 +8,7 @@
 #include "searcher/report.h"
 #include "searcher/timer.h"
 #include "searcher2/engine.h"
+#include "searcher2/level.h"
 #include "searcher2/see.h"
 #include "searcher2/time.h"
 #include "core/history.h"
@@ -559,4 +560,50 @@ TEST(Search2Threads, RefusedTableSizeKeepsTheTable) {
     // A size the system has replaces the table: the next search is a fresh one.
     EXPECT_EQ(varox2::resize_table(16), 16);
     EXPECT_EQ(think2(GoLimits{.depth = 10}).nodes, fresh);
+}
+
+// At every strength level a queen offered for nothing is taken and one's own queen is not left
+// to be taken for nothing; levels search more and choose less loosely as they rise.
+TEST(Search2Levels, EveryLevelKeepsItsQueenAndTakesTheOther) {
+    struct Case {
+        const char* fen;
+        const char* must; // the move, or with queen_moves any move of the queen
+        bool        queen_moves;
+    } cases[] = {
+        // The knight takes the queen on h4.
+        {"rnb1kbnr/pppp1ppp/8/4p3/4P2q/5N2/PPPP1PPP/RNBQKB1R w KQkq - 0 1", "f3h4", false},
+        // Queen against queen on the open file: take it first.
+        {"4k3/8/8/3q4/8/8/8/3QK3 w - - 0 1", "d1d5", false},
+        {"3qk3/8/8/8/3Q4/8/8/4K3 b - - 0 1", "d8d4", false},
+        // The pawn on e5 attacks the queen: it must go.
+        {"rnbqkbnr/ppp2ppp/8/3pp3/3Q4/8/PPP1PPPP/RNB1KBNR w KQkq - 0 1", nullptr, true},
+        {"rnb1kbnr/ppp1pppp/8/3q4/3PP3/8/PPP2PPP/RNBQKBNR b KQkq - 0 1", nullptr, true},
+    };
+    varox2::init();
+    varox2::set_limit_strength(1);
+    for (int elo : {varox2::LEVEL_MIN_ELO, 1500, 1800, 2100, 2400, varox2::LEVEL_MAX_ELO}) {
+        varox2::set_elo(elo);
+        // The choice is loosest at the low levels: more draws there.
+        const std::uint64_t draws = elo < 1900 ? 8 : elo < 2500 ? 3 : 1;
+        for (const Case& c : cases)
+            for (std::uint64_t draw = 1; draw <= draws; ++draw) {
+                SCOPED_TRACE(testing::Message() << elo << " " << c.fen << " draw " << draw);
+                varox2::seed_levels(draw);
+                const SearchResult r = search2(c.fen, GoLimits{.time = 60000});
+                if (c.queen_moves)
+                    EXPECT_EQ(move_moving(r.best) & TYPE, QUEEN) << move_to_text(r.best);
+                else
+                    EXPECT_STREQ(move_to_text(r.best), c.must);
+            }
+    }
+    varox2::set_limit_strength(0);
+
+    for (int elo = varox2::LEVEL_MIN_ELO; elo < varox2::LEVEL_MAX_ELO; elo += 20) {
+        SCOPED_TRACE(elo);
+        const varox2::Level level = varox2::level_of(elo), higher = varox2::level_of(elo + 20);
+        EXPECT_LE(level.nodes, higher.nodes);
+        EXPECT_GE(level.margin, higher.margin);
+        EXPECT_LT(level.margin, 300); // less than a minor piece
+        EXPECT_GE(level.lines, 2);
+    }
 }
