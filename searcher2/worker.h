@@ -78,10 +78,10 @@ inline constexpr int PAWN_CACHE_BITS = 14;
 struct Worker {
     // Who the thread is. The main thread alone looks at the clock and the node limit and
     // decides when the search stops; with `talks` it also polls the interface and reports.
-    bool               main;
-    bool               talks;
-    int                index; // among the threads of a search, 0 for the main thread
-    const SearchGroup* group; // nullptr: a search of one thread
+    bool               main  = false;
+    bool               talks = false;
+    int                index = 0;       // among the threads of a search, 0 for the main thread
+    const SearchGroup* group = nullptr; // nullptr: a search of one thread
 
     // Published at every poll, for the main thread's count of the group's nodes.
     std::atomic<std::int64_t> shared_nodes;
