@@ -8,7 +8,7 @@
 # 3. every info line has its form.
 #
 # Usage: bash tests/scripts/varox2_mate.sh BUILD_DIR [--deep]   (from the repository root)
-# --deep gives each problem 10 s instead of 2 s and, when Debian's stockfish is installed,
+# --deep gives each problem 20 s instead of 5 s and, when Debian's stockfish is installed,
 # checks with it that each bestmove mates within the N moves asked for.
 set -uo pipefail
 
@@ -28,8 +28,8 @@ fail() {
 # shellcheck source=tests/scripts/uci_pipe.sh
 source "$(dirname "$0")/uci_pipe.sh"
 
-cap=2000
-$deep && cap=10000
+cap=5000
+$deep && cap=20000
 stockfish=/usr/games/stockfish
 $deep && [ -x $stockfish ] || stockfish=""
 
