@@ -607,3 +607,88 @@ TEST(Search2Levels, EveryLevelKeepsItsQueenAndTakesTheOther) {
         EXPECT_GE(level.lines, 2);
     }
 }
+
+// MultiPV: at every depth the best N root moves, each on a line of its own, numbered 1..N in
+// order of score, each a legal variation from a different first move; fewer lines where
+// fewer moves are legal or listed; the move played is line 1's.
+TEST(Search2, MultiPVShowsTheBestLinesInOrder) {
+    struct Case {
+        const char* fen;
+        int         asked;    // the MultiPV option
+        int         expected; // lines at every depth
+        int         depth;
+        const char* listed[2]; // searchmoves; none: every move
+    } cases[] = {
+        {MIDDLE_GAME, 3, 3, 10},
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 3, 3, 8},
+        {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 3, 3, 12},
+        // A mate in one among the lines, black to move.
+        {"1r4k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", 3, 3, 6},
+        // One legal move (out of the queen's check), and two (the king beside a rook).
+        {"k7/8/8/8/8/8/1q6/K7 w - - 0 1", 3, 1, 6},
+        {"4k3/8/8/8/8/8/3r4/4K3 w - - 0 1", 3, 2, 6},
+        // Above the largest number of lines (set to 256): every one of the 20 moves.
+        {START_FEN, 500, 20, 6},
+        // Two moves listed: two lines, of those moves.
+        {MIDDLE_GAME, 3, 2, 8, {"h2h3", "a2a3"}},
+    };
+    struct MultiPVBack {
+        ~MultiPVBack() { varox2::set_multipv(1); }
+    } back;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fen << ", MultiPV " << c.asked);
+        varox2::init();
+        ASSERT_TRUE(set_position(c.fen));
+        varox2::new_game();
+        GoLimits          go{.depth = c.depth};
+        std::vector<Move> listed;
+        for (const char* text : c.listed)
+            if (text) {
+                listed.push_back(legal_move(text, 0));
+                ASSERT_NE(listed.back(), 0u) << text;
+                go.search_moves[go.search_move_count++] = listed.back();
+            }
+        varox2::set_multipv(c.asked);
+        Gathered           g;
+        const SearchResult r = think2(go, &g);
+        varox2::set_multipv(1);
+
+        // The exact lines, by depth (a failed window's line carries a bound and is left out).
+        std::vector<std::vector<int>> by_depth(c.depth + 1);
+        for (int i = 0; i < int(g.reports.size()); ++i)
+            if (g.reports[i].bound == 0)
+                by_depth[g.reports[i].depth].push_back(i);
+        // Every depth to the last (a mate found ends a search before its depth).
+        int last = c.depth;
+        while (last > 1 && by_depth[last].empty())
+            --last;
+        if (r.score < MATE_BOUND) {
+            EXPECT_EQ(last, c.depth);
+        }
+        for (int depth = 1; depth <= last; ++depth) {
+            SCOPED_TRACE(testing::Message() << "depth " << depth);
+            const std::vector<int>& at = by_depth[depth];
+            ASSERT_EQ(int(at.size()), c.expected);
+            std::vector<Move> firsts;
+            for (int k = 0; k < int(at.size()); ++k) {
+                const SearchReport&      report = g.reports[at[k]];
+                const std::vector<Move>& line   = g.lines[at[k]];
+                EXPECT_EQ(report.line, k + 1);
+                EXPECT_GE(report.seldepth, report.depth);
+                ASSERT_FALSE(line.empty());
+                EXPECT_TRUE(line_is_legal(line));
+                if (k > 0) {
+                    EXPECT_LE(report.score, g.reports[at[k - 1]].score);
+                }
+                EXPECT_EQ(std::count(firsts.begin(), firsts.end(), line[0]), 0);
+                firsts.push_back(line[0]);
+                if (!listed.empty()) {
+                    EXPECT_EQ(std::count(listed.begin(), listed.end(), line[0]), 1);
+                }
+            }
+        }
+        ASSERT_FALSE(by_depth[last].empty());
+        EXPECT_EQ(r.best, g.lines[by_depth[last][0]][0]);
+        EXPECT_EQ(r.score, g.reports[by_depth[last][0]].score);
+    }
+}
