@@ -821,11 +821,12 @@ int complete_pv(Worker& w, Move* line, int length, int depth) {
 // The last line shown for the best move: what the search ends with, and where its ponder
 // move comes from.
 struct ShownLine {
-    int          depth  = 0;
-    int          score  = 0;
-    int          bound  = SCORE_EXACT;
-    std::int64_t nodes  = -1;
-    int          length = 0;
+    int          depth    = 0;
+    int          seldepth = 0;
+    int          score    = 0;
+    int          bound    = SCORE_EXACT;
+    std::int64_t nodes    = -1;
+    int          length   = 0;
     Move         line[MAX_LINE];
 };
 
@@ -833,11 +834,12 @@ struct ShownLine {
 void send_report(Worker& w, ShownLine& shown, int number, int depth, const RootMove& rm, int score,
                  int bound, int length) {
     if (number == 1) {
-        shown.depth  = depth;
-        shown.score  = score;
-        shown.bound  = bound;
-        shown.nodes  = group_nodes(w);
-        shown.length = length;
+        shown.depth    = depth;
+        shown.seldepth = rm.seldepth;
+        shown.score    = score;
+        shown.bound    = bound;
+        shown.nodes    = group_nodes(w);
+        shown.length   = length;
         std::copy(rm.line, rm.line + length, shown.line);
     }
     if (!w.talks || !report_printer)
@@ -1050,8 +1052,10 @@ SearchResult run_search(Worker& w, const GoLimits& go) {
         // A mate in the moves asked for is what "go mate" searches for.
         if (go.mate && score >= MATE - (2 * go.mate - 1))
             break;
-        // A mate within the depth searched cannot be bettered by searching deeper.
-        if (!open_ended && score > MATE_BOUND && MATE - score <= depth)
+        // A mate within the depth searched cannot be bettered by searching deeper; but a
+        // mate search goes on to the mate it was asked for, and several lines to their depth.
+        if (!open_ended && !go.mate && w.line_count == 1 && score > MATE_BOUND &&
+            MATE - score <= depth)
             break;
         previous_score = score;
     }
@@ -1070,6 +1074,7 @@ SearchResult run_search(Worker& w, const GoLimits& go) {
                     best.bound == SCORE_UPPER ? SCORE_UPPER : SCORE_LOWER, best.line_length);
     } else if (shown.length > 0 && shown.nodes != result.nodes) {
         RootMove again    = best;
+        again.seldepth    = shown.seldepth;
         again.line_length = shown.length;
         std::copy(shown.line, shown.line + shown.length, again.line);
         send_report(w, shown, 1, shown.depth, again, shown.score, shown.bound, shown.length);

@@ -290,7 +290,8 @@ bool line_passes_a_draw(const std::vector<Move>& line) {
     for (; ply < int(line.size()); ++ply) {
         const bool drawn = fifty[ply] >= 100 || std::count(seen.begin(), seen.end(), hash_key) >= 2;
         passes           = passes || drawn;
-        seen.push_back(hash_key);
+        const HashKey key = hash_key; // a copy: the board is thread-local
+        seen.push_back(key);
         make_move(ply, line[ply]);
     }
     while (ply-- > 0)

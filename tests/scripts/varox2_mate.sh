@@ -33,22 +33,9 @@ $deep && cap=20000
 stockfish=/usr/games/stockfish
 $deep && [ -x $stockfish ] || stockfish=""
 
-# Problems varox2 is known to get wrong, by id: a case listed here that fails is told and not
-# counted; one that passes fails the script, so that the mark goes when the fault does.
-# The fault: with "go mate N" the search still stops at the first mate it finds within the
-# depth searched ("a mate within the depth searched cannot be bettered", searcher2/search.cpp),
-# though that mate is longer than N moves and a deeper iteration would find the mate in N. It
-# then ends at once with "score mate M", M > N, instead of searching on to the mate asked for
-# or to its other limits.
+# Problems varox2 is known to get wrong, by id (none now): a case listed here that fails is told
+# and not counted; one that passes fails the script, so that the mark goes when the fault does.
 known_faults=(
-    "king in the open, the last three moves"
-    "two rooks and a pawn"
-    "Philidor's smothered mate"
-    "king in the open"
-    "queen and king"
-    "queen, bishop and knight"
-    "rook and knight"
-    "rook and pawn"
 )
 is_known_fault() {
     local id
