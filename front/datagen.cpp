@@ -33,6 +33,7 @@ struct Settings {
     int          threads = 1;
     std::int64_t seed    = 1;
     int          hash    = 16;
+    bool         network = false;
     std::string  output;
 };
 
@@ -128,6 +129,7 @@ bool play_game(varox2::Worker& w, Random& random, const Settings& s, const GameC
     for (;;) {
         records.clear();
         varox2::clear_worker(w);
+        w.settings.use_network = s.network;
         while (!random_opening(start, random, s.plies))
             if (interrupted)
                 return false;
@@ -193,7 +195,7 @@ void generate(int index, const Settings& s, const GameCopy& start) {
 int usage(const char* why) {
     std::fprintf(stderr,
                  "datagen: %s\nusage: varox2 datagen [games N] [nodes N] [plies N] [threads N] "
-                 "[seed N] [hash MB] output FILE\n",
+                 "[seed N] [hash MB] [network 0|1] output FILE\n",
                  why);
     return 2;
 }
@@ -233,6 +235,8 @@ int run_datagen(int argc, char** argv) {
             s.seed = value;
         else if (name == "hash" && value > 0)
             s.hash = clamp_int(value, 1, 65536);
+        else if (name == "network" && value <= 1)
+            s.network = value == 1;
         else
             return usage(("no setting " + name + " " + argv[i + 1]).c_str());
     }

@@ -29,7 +29,7 @@
 #include "searcher/report.h"
 #include "searcher/timer.h"
 
-int hash_limit_mb = TABLE_MAX_MB;
+int hash_limit_mb = INT32_MAX;
 
 namespace {
 

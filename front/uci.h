@@ -1,10 +1,10 @@
-// The UCI front end of varox-uci: its command loop, the input reader that the loop shares with
-// the search, and the search's "info" and "bestmove" lines.
+// The UCI front end of varox-uci and varox2: its command loop, the input reader that the loop
+// shares with the search, and the search's "info" and "bestmove" lines.
 #pragma once
 #include <cstdint>
 
-// The Hash option's largest value: the table sizing cannot represent 4096 MB or more. A test
-// harness may lower it.
+// A cap on the Hash option's largest value, below the engine's own (Engine::table_max_mb): a
+// test harness may lower it; by default there is none.
 extern int hash_limit_mb;
 
 // Start-up of the UCI program: tables, a 16 MB table, the start position, and the search

@@ -1,62 +1,321 @@
-// varox 2's engine: its search threads (one for now), its settings and the calls a front end
-// makes.
+// varox 2's engine: its search threads, its settings and the calls a front end makes.
+//
+// The threads search the same position together, sharing only the table (lazy SMP). The
+// thread that calls think() is the main one: it alone reads the clock and the interface and
+// reports; the helpers wait for work here, take the game from the main thread's board onto
+// their own, search until the main thread's search ends, and wait again.
 #include "searcher2/engine.h"
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <random>
+#include <thread>
+#include <vector>
+#include "core/history.h"
+#include "core/text.h"
+#include "movegen/gen.h"
 #include "searcher/engine.h"
 #include "searcher/limits.h"
 #include "searcher/timer.h"
+#include "searcher2/level.h"
 #include "searcher2/search.h"
 #include "searcher2/tt.h"
 
 namespace varox2 {
 
 namespace {
+
 constexpr int DEFAULT_TABLE_MB = 16;
 
-// The engine's search threads: one, searching on the Position of core/. Made by init().
-Worker* main_thread = nullptr;
 // What every search takes: the options set so far.
 SearchSettings settings;
+// The strength level, when one is asked for, and the draws of its choices (from the time of
+// start-up: each program plays its own games).
+bool            limit_strength = false;
+int             level_elo      = LEVEL_MAX_ELO;
+std::mt19937_64 level_random{std::random_device{}()};
+
+// The helper threads and the work they are given. All its fields are read and written under
+// `lock`, except the workers, which change only while no helper works.
+struct Helpers {
+    std::mutex               lock;
+    std::condition_variable  work_given;
+    std::condition_variable  work_done;
+    std::vector<std::thread> threads;
+    std::uint64_t            round   = 0; // counts the work given; a helper runs each once
+    int                      working = 0;
+    bool                     quit    = false;
+    // The work of a round: a search, or clearing a part of the table.
+    enum class Job { SEARCH, CLEAR } job = Job::SEARCH;
+};
+
+Helpers              helpers;
+std::vector<Worker*> workers; // [0] the main thread's; [i] helper i's
+SearchGroup          group;
+// The game that the helpers take up, and the limits of their search.
+GameCopy game;
+GoLimits go;
+
+void search_job(Worker& w) {
+    take_game(game);
+    gen_root_moves();
+    w.settings = settings;
+    run_search(w, go);
+}
+
+void clear_job(Worker& w, int index) {
+    clear_part(index, int(workers.size()));
+    clear_worker(w);
+}
+
+// A helper's life: each round of work once, from the round after the one current at its start.
+void helper_loop(int index, std::uint64_t seen) {
+    for (;;) {
+        Helpers::Job job;
+        {
+            std::unique_lock<std::mutex> hold(helpers.lock);
+            helpers.work_given.wait(hold, [&] { return helpers.quit || helpers.round != seen; });
+            if (helpers.quit)
+                return;
+            seen = helpers.round;
+            job  = helpers.job;
+        }
+        if (job == Helpers::Job::SEARCH)
+            search_job(*workers[index]);
+        else
+            clear_job(*workers[index], index);
+        std::lock_guard<std::mutex> hold(helpers.lock);
+        if (--helpers.working == 0)
+            helpers.work_done.notify_all();
+    }
+}
+
+// Gives the helpers a round of work.
+void start_helpers(Helpers::Job job) {
+    std::lock_guard<std::mutex> hold(helpers.lock);
+    helpers.job     = job;
+    helpers.working = int(helpers.threads.size());
+    ++helpers.round;
+    helpers.work_given.notify_all();
+}
+
+void wait_for_helpers() {
+    std::unique_lock<std::mutex> hold(helpers.lock);
+    helpers.work_done.wait(hold, [] { return helpers.working == 0; });
+}
+
+void stop_helper_threads() {
+    {
+        std::lock_guard<std::mutex> hold(helpers.lock);
+        helpers.quit = true;
+        helpers.work_given.notify_all();
+    }
+    for (std::thread& t : helpers.threads)
+        t.join();
+    helpers.threads.clear();
+    helpers.quit = false;
+}
+
+Worker* new_worker(int index) {
+    auto* const w = new Worker;
+    w->main       = index == 0;
+    w->talks      = false;
+    w->index      = index;
+    clear_worker(*w);
+    return w;
+}
+
+// The best finished result among the threads: the deepest completed iteration, and of those
+// the best score. The main thread's unless a helper got further.
+const Worker* best_thread() {
+    const Worker* best = workers[0];
+    for (const Worker* w : workers)
+        if (w->done_depth > best->done_depth ||
+            (w->done_depth == best->done_depth && w->done_score > best->done_score))
+            best = w;
+    return best;
+}
+
+// Shows `rm`'s line as the last one of the search.
+void report_last_line(const Worker& main, const Move* line, int length, int depth, int score,
+                      std::int64_t nodes) {
+    if (!main.talks || !report_printer)
+        return;
+    SearchReport r;
+    r.depth      = depth;
+    r.seldepth   = depth;
+    r.line       = 1;
+    r.score      = score;
+    r.bound      = 0;
+    r.nodes      = nodes;
+    r.elapsed_ms = current_tick() - main.think_start;
+    r.hashfull   = hashfull();
+    r.pv_length  = length;
+    std::copy(line, line + length, r.pv);
+    report_printer(r);
+}
+
+// A search at the strength level: the main thread alone, the level's nodes, the level's lines
+// compared, and a move chosen among those within its margin of the best. The move chosen is
+// shown last, with its line and score.
+SearchResult think_at_level(Worker& main) {
+    const Level level     = level_of(level_elo);
+    main.group            = nullptr;
+    main.settings.multipv = std::max(main.settings.multipv, level.lines);
+    go.soft_nodes         = level.nodes;
+    go.nodes              = go.nodes > 0 ? std::min(go.nodes, 4 * level.nodes) : 4 * level.nodes;
+    SearchResult result   = run_search(main, go);
+    if (!result.best)
+        return result;
+    const int       chosen = choose_move(main.root, main.line_count, level.margin, level_random());
+    const RootMove& rm     = main.root[chosen];
+    if (chosen == 0 || rm.line_length == 0)
+        return result;
+    result.best   = rm.move;
+    result.score  = rm.score;
+    result.ponder = rm.line_length >= 2 ? rm.line[1] : 0;
+    report_last_line(main, rm.line, rm.line_length, main.done_depth, rm.score, result.nodes);
+    return result;
+}
+
 } // namespace
 
+void set_limit_strength(std::int64_t on) {
+    limit_strength = on != 0;
+}
+
+void set_elo(std::int64_t elo) {
+    level_elo = int(std::clamp<std::int64_t>(elo, LEVEL_MIN_ELO, LEVEL_MAX_ELO));
+}
+
+void seed_levels(std::uint64_t seed) {
+    level_random.seed(seed);
+}
+
 void init() {
-    if (main_thread)
+    if (!workers.empty())
         return;
-    main_thread = new Worker;
-    clear_worker(*main_thread);
+    workers.push_back(new_worker(0));
     resize(DEFAULT_TABLE_MB);
+    clear();
 }
 
 int resize_table(int megabytes) {
-    return resize(megabytes);
+    const int before = table_megabytes();
+    const int got    = resize(megabytes);
+    // A refused size leaves the table as it was, entries and all; a new table is cleared by
+    // every thread, which also takes its pages now rather than during a search.
+    if (got == megabytes || got != before)
+        new_game();
+    return got;
 }
 
 void new_game() {
-    clear();
-    clear_worker(*main_thread);
+    // Every thread clears its part of the table (and its own histories): a large table is
+    // cleared in a fraction of the time.
+    if (!helpers.threads.empty())
+        start_helpers(Helpers::Job::CLEAR);
+    clear_job(*workers[0], 0);
+    if (!helpers.threads.empty())
+        wait_for_helpers();
+    clear_generation();
 }
 
 void ponder_hit() {
-    if (main_thread && main_thread->pondering) {
-        main_thread->pondering   = false;
-        main_thread->clock_start = current_tick();
+    Worker* const main = workers.empty() ? nullptr : workers[0];
+    if (main && main->pondering) {
+        main->pondering   = false;
+        main->clock_start = current_tick();
     }
 }
 
 void set_multipv(std::int64_t lines) {
-    settings.multipv = int(lines < 1 ? 1 : lines > MAX_LINES ? MAX_LINES : lines);
+    settings.multipv = int(std::clamp<std::int64_t>(lines, 1, MAX_LINES));
+}
+
+void set_move_overhead(std::int64_t ms) {
+    settings.move_overhead = std::clamp<std::int64_t>(ms, 0, MAX_MOVE_OVERHEAD_MS);
+}
+
+void set_use_network(std::int64_t on) {
+    settings.use_network = on != 0;
+}
+
+void set_eval_file(const char* path) {
+    if (!*path || std::strcmp(path, BUILTIN_NETWORK) == 0) {
+        use_builtin_network();
+        return;
+    }
+    const char* error = nullptr;
+    if (load_network(path, &error))
+        print_line("info string EvalFile %s: network loaded", path);
+    else
+        print_line("info string EvalFile %s refused: %s; the network in use stays", path,
+                   error ? error : "unreadable");
+}
+
+void set_threads(std::int64_t count) {
+    init();
+    const int wanted = int(std::clamp<std::int64_t>(count, 1, MAX_THREADS));
+    if (wanted == int(workers.size()))
+        return;
+    stop_helper_threads();
+    while (int(workers.size()) > wanted) {
+        delete workers.back();
+        workers.pop_back();
+    }
+    while (int(workers.size()) < wanted)
+        workers.push_back(new_worker(int(workers.size())));
+    const std::uint64_t round = helpers.round; // no helper runs: no one writes it now
+    for (int i = 1; i < wanted; ++i)
+        helpers.threads.emplace_back(helper_loop, i, round);
+    group.workers = workers.data();
+    group.count   = wanted;
+}
+
+int thread_count() {
+    return int(workers.size());
 }
 
 SearchResult think() {
-    GoLimits go;
+    go = GoLimits{};
     if (limits.go.given)
         go = limits.go;
     else
         go.depth = limits.depth;
-    Worker& w  = *main_thread;
-    w.main     = true;
-    w.talks    = limits.post;
-    w.settings = settings;
-    return run_search(w, go);
+    Worker& main  = *workers[0];
+    main.talks    = limits.post;
+    main.settings = settings;
+    if (limit_strength && limits.go.given)
+        return think_at_level(main);
+    // A fixed-depth search (the bench, the tests) is one thread's, node for node.
+    const bool together = workers.size() > 1 && limits.go.given;
+    if (!together) {
+        main.group = nullptr;
+        return run_search(main, go);
+    }
+
+    copy_game(game);
+    group.abort.store(false, std::memory_order_relaxed);
+    for (Worker* w : workers)
+        w->group = &group;
+    start_helpers(Helpers::Job::SEARCH);
+    SearchResult result = run_search(main, go);
+    group.abort.store(true, std::memory_order_relaxed);
+    wait_for_helpers();
+
+    // A helper that completed a deeper iteration than the main thread gives the move: its
+    // line is shown as the last one, and its reply is the one to ponder on.
+    const Worker* const best = best_thread();
+    if (best != &main && best->done_length > 0 && result.best) {
+        result.best   = best->done_line[0];
+        result.score  = best->done_score;
+        result.ponder = best->done_length >= 2 ? best->done_line[1] : 0;
+        report_last_line(main, best->done_line, best->done_length, best->done_depth,
+                         best->done_score, result.nodes);
+    }
+    return result;
 }
 
 } // namespace varox2
@@ -68,23 +327,83 @@ namespace {
 using namespace varox2;
 
 SearchProgress seam_progress() {
-    return {main_thread->root_depth, main_thread->nodes};
+    return {workers[0]->root_depth, workers[0]->nodes};
 }
 
+// A table the system cannot give is refused: the table in use stays, and the user is told.
 int seam_table_size(int megabytes) {
     init();
-    return resize_table(megabytes);
+    const int before = table_megabytes();
+    const int got    = resize_table(megabytes);
+    if (got != megabytes && got == before)
+        print_line("info string Hash %d MB: the system cannot give that much memory now; the "
+                   "table keeps its %d MB",
+                   megabytes, got);
+    return got;
 }
 
 void nothing_to_do() {}
 
+// At the program's end the helpers are told to go, so that none outlives the process's exit.
+void shut_down() {
+    stop_helper_threads();
+}
+
 const EngineOption options[] = {
+    {.name         = "Threads",
+     .kind         = OptionKind::SPIN,
+     .initial      = 1,
+     .min          = 1,
+     .max          = MAX_THREADS,
+     .set          = set_threads,
+     .set_text     = nullptr,
+     .initial_text = ""},
     {.name         = "MultiPV",
      .kind         = OptionKind::SPIN,
      .initial      = 1,
      .min          = 1,
      .max          = MAX_LINES,
      .set          = set_multipv,
+     .set_text     = nullptr,
+     .initial_text = ""},
+    {.name         = "Use NNUE",
+     .kind         = OptionKind::CHECK,
+     .initial      = 0,
+     .min          = 0,
+     .max          = 1,
+     .set          = set_use_network,
+     .set_text     = nullptr,
+     .initial_text = ""},
+    {.name         = "EvalFile",
+     .kind         = OptionKind::STRING,
+     .initial      = 0,
+     .min          = 0,
+     .max          = 0,
+     .set          = nullptr,
+     .set_text     = set_eval_file,
+     .initial_text = BUILTIN_NETWORK},
+    {.name         = "UCI_LimitStrength",
+     .kind         = OptionKind::CHECK,
+     .initial      = 0,
+     .min          = 0,
+     .max          = 1,
+     .set          = set_limit_strength,
+     .set_text     = nullptr,
+     .initial_text = ""},
+    {.name         = "UCI_Elo",
+     .kind         = OptionKind::SPIN,
+     .initial      = LEVEL_MAX_ELO,
+     .min          = LEVEL_MIN_ELO,
+     .max          = LEVEL_MAX_ELO,
+     .set          = set_elo,
+     .set_text     = nullptr,
+     .initial_text = ""},
+    {.name         = "Move Overhead",
+     .kind         = OptionKind::SPIN,
+     .initial      = MOVE_OVERHEAD_MS,
+     .min          = 0,
+     .max          = MAX_MOVE_OVERHEAD_MS,
+     .set          = set_move_overhead,
      .set_text     = nullptr,
      .initial_text = ""},
 };
@@ -99,12 +418,12 @@ const Engine varox2_engine = {
     .set_table_size = seam_table_size,
     // The table takes its pages when it is sized and needs no upkeep between searches.
     .make_ready = nothing_to_do,
-    // The process's end gives the memory back.
-    .free_table = nothing_to_do,
+    // The process's end gives the table's memory back; the helper threads end first.
+    .free_table = shut_down,
     // The table and the histories live from position to position until a new game: a
     // position seen before in the game or the analysis starts from what they hold.
     .position_set = nothing_to_do,
-    .table_max_mb = TABLE_MAX_MB,
+    .table_max_mb = MAX_TABLE_MB,
     .options      = options,
     .option_count = int(sizeof options / sizeof options[0]),
     .mate_search  = true,

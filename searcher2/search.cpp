@@ -14,6 +14,7 @@
 #include "searcher/report.h"
 #include "searcher/timer.h"
 #include "searcher2/eval.h"
+#include "searcher2/nnue.h"
 #include "searcher2/see.h"
 #include "searcher2/tt.h"
 
@@ -272,20 +273,37 @@ std::int64_t elapsed(std::int64_t since) {
     return current_tick() - since;
 }
 
-// Counts a node entry; every POLL_INTERVAL entries the main thread looks at the clock and, if
+// The nodes of the whole search: this thread's, and the others' as they last told them.
+std::int64_t group_nodes(const Worker& w) {
+    std::int64_t total = w.nodes;
+    if (w.group)
+        for (int i = 0; i < w.group->count; ++i)
+            if (w.group->workers[i] != &w)
+                total += w.group->workers[i]->shared_nodes.load(std::memory_order_relaxed);
+    return total;
+}
+
+// Counts a node entry; every POLL_INTERVAL entries the thread tells its count and hears
+// whether the main thread stopped the search, and the main thread looks at the clock and, if
 // it talks, lets the front end poll. True once the search must stop.
 bool should_stop(Worker& w) {
     // The first iteration always completes, also under a node limit: it is quick, and gives a
-    // move better than a guess.
-    if (w.node_limit && w.nodes >= w.node_limit && w.root_depth > 1)
+    // move better than a guess. A search of one thread stops at the limit exactly.
+    if (w.node_limit && w.nodes >= w.node_limit && w.root_depth > 1 && !w.group)
         w.stop = true;
     if (--w.polls_until_check > 0)
         return w.stop;
     w.polls_until_check = POLL_INTERVAL;
+    w.shared_nodes.store(w.nodes, std::memory_order_relaxed);
+    if (w.group && w.group->abort.load(std::memory_order_relaxed))
+        w.stop = true;
+    if (!w.main)
+        return w.stop;
     if (w.talks && interface_check && interface_check())
         w.stop = true;
-    if (w.main && w.time.timed && !w.pondering && w.root_depth > 1 &&
-        elapsed(w.clock_start) >= w.time.hard)
+    if (w.time.timed && !w.pondering && w.root_depth > 1 && elapsed(w.clock_start) >= w.time.hard)
+        w.stop = true;
+    if (w.node_limit && w.group && w.root_depth > 1 && group_nodes(w) >= w.node_limit)
         w.stop = true;
     return w.stop;
 }
@@ -346,21 +364,32 @@ HashKey key_after(Move m) {
     return key;
 }
 
+// The static evaluation of the position at the line's end, by the network or by the
+// hand-written terms.
+int position_eval(Worker& w) {
+    return w.settings.use_network ? nnue_evaluate(w.network, side_to_move) : evaluate(w);
+}
+
 // ---- Making moves -------------------------------------------------------------------------
 
 // The one place where the search makes a move: the child's table bucket fetched, the move
-// played, counted, and the stack entries of the node and its child set up.
+// played, counted, the network's accumulators told, and the stack entries of the node and its
+// child set up.
 void do_move(Worker& w, StackEntry* ss, int ply, Move m) {
     prefetch(key_after(m));
     make_move(ply, m);
     ++w.nodes;
+    if (w.settings.use_network)
+        nnue_push(w.network, m);
     ss->move              = m;
     ss->followers         = &w.continuation[move_moving(m)][move_to(m)];
     ss[1].plies_from_null = ss->plies_from_null + 1;
 }
 
-void undo_move(int ply, Move m) {
+void undo_move(Worker& w, int ply, Move m) {
     unmake_move(ply, m);
+    if (w.settings.use_network)
+        nnue_pop(w.network);
 }
 
 // The turn passed without a move, for the null-move test.
@@ -371,10 +400,14 @@ void do_null_move(Worker& w, StackEntry* ss, int ply) {
     prefetch(hash_key ^ side_key ^ castle_ep_key[ep_square[ply]]);
     make_null_move(ply);
     ++w.nodes;
+    if (w.settings.use_network)
+        nnue_push(w.network, 0);
 }
 
-void undo_null_move(int ply) {
+void undo_null_move(Worker& w, int ply) {
     unmake_null_move(ply);
+    if (w.settings.use_network)
+        nnue_pop(w.network);
 }
 
 // ---- Quiescence ---------------------------------------------------------------------------
@@ -388,7 +421,7 @@ template <bool PV> int qsearch(Worker& w, int alpha, int beta, int ply) {
         w.seldepth = ply;
     const bool checked = in_check();
     if (ply >= MAX_LINE - 1)
-        return checked ? 0 : evaluate(w);
+        return checked ? 0 : position_eval(w);
 
     // 1. Table: any stored result is at least as deep as this node.
     TTHit      hit{};
@@ -402,7 +435,7 @@ template <bool PV> int qsearch(Worker& w, int alpha, int beta, int ply) {
         static_eval = NO_EVAL;
         best_score  = -INFINITE;
     } else {
-        static_eval = tt_hit && hit.eval != NO_EVAL ? hit.eval : evaluate(w);
+        static_eval = tt_hit && hit.eval != NO_EVAL ? hit.eval : position_eval(w);
         best_score  = static_eval;
         if (tt_hit && (hit.bound & (hit.score > best_score ? BOUND_LOWER : BOUND_UPPER)))
             best_score = hit.score;
@@ -438,7 +471,7 @@ template <bool PV> int qsearch(Worker& w, int alpha, int beta, int ply) {
         }
         do_move(w, ss, ply, m);
         const int value = -qsearch<PV>(w, -beta, -alpha, ply + 1);
-        undo_move(ply, m);
+        undo_move(w, ply, m);
         if (w.stop)
             return 0;
         if (value > best_score) {
@@ -477,7 +510,7 @@ template <bool PV> int search(Worker& w, int alpha, int beta, int depth, int ply
     if (is_draw(w, ply, ss))
         return 0;
     if (ply >= MAX_LINE - 1)
-        return checked ? 0 : evaluate(w);
+        return checked ? 0 : position_eval(w);
 
     // 2. Mate-distance pruning: no line from here beats a mate nearer the root.
     alpha = std::max(alpha, ply - MATE);
@@ -498,7 +531,7 @@ template <bool PV> int search(Worker& w, int alpha, int beta, int depth, int ply
     if (checked) {
         ss->static_eval = eval = NO_EVAL;
     } else {
-        ss->static_eval = tt_hit && hit.eval != NO_EVAL ? hit.eval : evaluate(w);
+        ss->static_eval = tt_hit && hit.eval != NO_EVAL ? hit.eval : position_eval(w);
         eval            = ss->static_eval;
         if (tt_hit && (hit.bound & (hit.score > eval ? BOUND_LOWER : BOUND_UPPER)))
             eval = hit.score;
@@ -524,7 +557,7 @@ template <bool PV> int search(Worker& w, int alpha, int beta, int depth, int ply
                       std::min((eval - beta) / NULL_EVAL_DIVISOR, 3);
         do_null_move(w, ss, ply);
         int value = -search<false>(w, -beta, -beta + 1, depth - r, ply + 1, !cut_node);
-        undo_null_move(ply);
+        undo_null_move(w, ply);
         if (w.stop)
             return 0;
         if (value >= beta) {
@@ -621,7 +654,7 @@ template <bool PV> int search(Worker& w, int alpha, int beta, int depth, int ply
         // with the full window.
         if (PV && (move_count == 1 || (value > alpha && value < beta)))
             value = -search<true>(w, -beta, -alpha, new_depth, ply + 1, false);
-        undo_move(ply, m);
+        undo_move(w, ply, m);
         if (w.stop)
             return 0;
 
@@ -709,7 +742,7 @@ int search_root(Worker& w, int alpha, int beta, int depth, int& best_changes) {
                 value          = -search<true>(w, -beta, -alpha, new_depth, 1, false);
             }
         }
-        undo_move(0, m);
+        undo_move(w, 0, m);
         w.root[i].tree_nodes = w.nodes - before;
         if (w.stop)
             return best_score;
@@ -788,11 +821,12 @@ int complete_pv(Worker& w, Move* line, int length, int depth) {
 // The last line shown for the best move: what the search ends with, and where its ponder
 // move comes from.
 struct ShownLine {
-    int          depth  = 0;
-    int          score  = 0;
-    int          bound  = SCORE_EXACT;
-    std::int64_t nodes  = -1;
-    int          length = 0;
+    int          depth    = 0;
+    int          seldepth = 0;
+    int          score    = 0;
+    int          bound    = SCORE_EXACT;
+    std::int64_t nodes    = -1;
+    int          length   = 0;
     Move         line[MAX_LINE];
 };
 
@@ -800,11 +834,12 @@ struct ShownLine {
 void send_report(Worker& w, ShownLine& shown, int number, int depth, const RootMove& rm, int score,
                  int bound, int length) {
     if (number == 1) {
-        shown.depth  = depth;
-        shown.score  = score;
-        shown.bound  = bound;
-        shown.nodes  = w.nodes;
-        shown.length = length;
+        shown.depth    = depth;
+        shown.seldepth = rm.seldepth;
+        shown.score    = score;
+        shown.bound    = bound;
+        shown.nodes    = group_nodes(w);
+        shown.length   = length;
         std::copy(rm.line, rm.line + length, shown.line);
     }
     if (!w.talks || !report_printer)
@@ -815,12 +850,22 @@ void send_report(Worker& w, ShownLine& shown, int number, int depth, const RootM
     r.line       = number;
     r.score      = score;
     r.bound      = bound == SCORE_LOWER ? 1 : bound == SCORE_UPPER ? -1 : 0;
-    r.nodes      = w.nodes;
+    r.nodes      = group_nodes(w);
     r.elapsed_ms = elapsed(w.think_start);
     r.hashfull   = hashfull();
     r.pv_length  = length;
     std::copy(rm.line, rm.line + length, r.pv);
     report_printer(r);
+}
+
+// Whether helper thread `index` leaves out the iteration `depth`: the helpers spread over the
+// depths, in runs of one to three iterations, so that the threads sharing the table do not all
+// search the same tree at the same time. The main thread and the first iteration never skip.
+bool skips_depth(int index, int depth) {
+    if (index == 0 || depth == 1)
+        return false;
+    const int run = 1 + (index - 1) / 2 % 3, phase = (index - 1) % (2 * run);
+    return (depth + phase) / run % 2 != 0;
 }
 
 // 1. The root: its moves (those of searchmoves, when the go lists any), the lines asked for,
@@ -836,8 +881,10 @@ void prepare_root(Worker& w, const GoLimits& go) {
     w.clock_start       = w.think_start;
     w.last_currmove     = 0;
     w.pondering         = go.ponder;
-    w.time              = plan_time(go);
-    w.null_verify_ply   = 0;
+    w.time              = plan_time(go, w.settings.move_overhead);
+    w.done_depth        = 0;
+    w.shared_nodes.store(0, std::memory_order_relaxed);
+    w.null_verify_ply = 0;
     for (StackEntry& e : w.stack) {
         e.move            = 0;
         e.followers       = &w.continuation[0][0];
@@ -872,7 +919,11 @@ void prepare_root(Worker& w, const GoLimits& go) {
         w.time.soft = std::min(w.time.soft, FORCED_MOVE_MS);
         w.time.hard = std::min(w.time.hard, FORCED_MOVE_MS);
     }
-    new_search();
+    if (w.settings.use_network)
+        nnue_reset(w.network);
+    // The main thread's search is the one that starts a new generation of the table.
+    if (w.main)
+        new_search();
 }
 
 // 2. The search of one line at one depth: a narrow window around the line's last score,
@@ -938,10 +989,12 @@ void report_lines(Worker& w, int depth, ShownLine& shown) {
 
 void clear_worker(Worker& w) {
     const bool main = w.main, talks = w.talks;
+    const int  index = w.index;
     std::memset(static_cast<void*>(&w), 0, sizeof w);
     w.settings = SearchSettings{};
     w.main     = main;
     w.talks    = talks;
+    w.index    = index;
 }
 
 SearchResult run_search(Worker& w, const GoLimits& go) {
@@ -959,6 +1012,8 @@ SearchResult run_search(Worker& w, const GoLimits& go) {
     Move      last_best = 0;
     const int max_depth = go.depth > 0 ? std::min(go.depth, MAX_LINE - 1) : MAX_LINE - 1;
     for (int depth = 1; depth <= max_depth; ++depth) {
+        if (skips_depth(w.index, depth))
+            continue;
         w.root_depth = depth;
         for (int i = 0; i < w.root_count; ++i)
             w.root[i].previous_score = w.root[i].score;
@@ -975,6 +1030,10 @@ SearchResult run_search(Worker& w, const GoLimits& go) {
         result.best  = w.root[0].move;
         result.score = score;
         report_lines(w, depth, shown);
+        w.done_depth  = depth;
+        w.done_score  = score;
+        w.done_length = w.root[0].line_length;
+        std::copy(w.root[0].line, w.root[0].line + w.done_length, w.done_line);
 
         // Stop early once the best move has settled, later while it keeps changing or the
         // score falls.
@@ -993,8 +1052,10 @@ SearchResult run_search(Worker& w, const GoLimits& go) {
         // A mate in the moves asked for is what "go mate" searches for.
         if (go.mate && score >= MATE - (2 * go.mate - 1))
             break;
-        // A mate within the depth searched cannot be bettered by searching deeper.
-        if (!open_ended && score > MATE_BOUND && MATE - score <= depth)
+        // A mate within the depth searched cannot be bettered by searching deeper; but a
+        // mate search goes on to the mate it was asked for, and several lines to their depth.
+        if (!open_ended && !go.mate && w.line_count == 1 && score > MATE_BOUND &&
+            MATE - score <= depth)
             break;
         previous_score = score;
     }
@@ -1004,15 +1065,16 @@ SearchResult run_search(Worker& w, const GoLimits& go) {
     // did not finish the other moves. Otherwise the last line shown is shown again with the
     // nodes searched since, so that the search ends on its best scored line.
     result.best         = w.root[0].move;
-    result.nodes        = w.nodes;
+    result.nodes        = group_nodes(w);
     RootMove&  best     = w.root[0];
     const bool new_best = shown.length == 0 || shown.line[0] != result.best;
     if (new_best && best.score > -INFINITE) {
         best.line_length = complete_pv(w, best.line, best.line_length, w.root_depth);
         send_report(w, shown, 1, w.root_depth, best, best.score,
                     best.bound == SCORE_UPPER ? SCORE_UPPER : SCORE_LOWER, best.line_length);
-    } else if (shown.length > 0 && shown.nodes != w.nodes) {
+    } else if (shown.length > 0 && shown.nodes != result.nodes) {
         RootMove again    = best;
+        again.seldepth    = shown.seldepth;
         again.line_length = shown.length;
         std::copy(shown.line, shown.line + shown.length, again.line);
         send_report(w, shown, 1, shown.depth, again, shown.score, shown.bound, shown.length);

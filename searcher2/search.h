@@ -7,11 +7,14 @@
 namespace varox2 {
 
 // Forgets every history, killer and counter move of the thread, and its settings; it stays
-// the thread it was (main, talks).
+// the thread it was (main, talks, index).
 void clear_worker(Worker& w);
 // Searches the thread's game position (root_moves; those of the go's searchmoves when it
 // lists any) under the go's limits and the worker's settings. A worker that talks reports its
-// lines through report_printer and currmove_printer and polls through interface_check.
+// lines through report_printer and currmove_printer and polls through interface_check. In a
+// group of threads the main one alone decides when the search ends (the engine then stops the
+// others through the group's abort); each leaves its last completed iteration in done_depth,
+// done_score and done_line.
 SearchResult run_search(Worker& w, const GoLimits& limits);
 
 } // namespace varox2

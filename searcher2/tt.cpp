@@ -3,6 +3,8 @@
 #include "searcher2/tt.h"
 #include <sys/mman.h>
 #include <atomic>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include "core/memory.h"
 #include "core/position.h"
@@ -75,34 +77,82 @@ Bucket& bucket_of(HashKey key) {
     return table[(unsigned __int128)key * bucket_count >> 64];
 }
 
+// The memory the system can give now, in bytes (what /proc/meminfo calls available); the
+// most a size_t holds when that cannot be read.
+std::size_t available_memory() {
+    std::FILE* const meminfo = std::fopen("/proc/meminfo", "r");
+    if (!meminfo)
+        return SIZE_MAX;
+    char               line[128];
+    unsigned long long kilobytes = 0;
+    bool               found     = false;
+    while (!found && std::fgets(line, sizeof line, meminfo))
+        found = std::sscanf(line, "MemAvailable: %llu kB", &kilobytes) == 1;
+    std::fclose(meminfo);
+    return found ? std::size_t(kilobytes) << 10 : SIZE_MAX;
+}
+
+// What the rest of the program and the system keep beside the table.
+constexpr std::size_t SPARE_BYTES = std::size_t(256) << 20;
+
+Bucket* map_table(std::size_t bytes) {
+    return static_cast<Bucket*>(map_huge_aligned(bytes));
+}
+
 } // namespace
 
 int resize(int megabytes) {
-    if (table)
-        munmap(table, mapped_bytes);
-    table        = nullptr;
-    bucket_count = 0;
     if (megabytes < 1)
         megabytes = 1;
-    for (; megabytes >= 1; megabytes /= 2) {
-        const std::size_t bytes = std::size_t(megabytes) << 20;
-        if (Bucket* const memory = static_cast<Bucket*>(map_huge_aligned(bytes))) {
-            table        = memory;
-            mapped_bytes = bytes;
-            bucket_count = bytes / sizeof(Bucket);
-            break;
+    const std::size_t bytes     = std::size_t(megabytes) << 20;
+    const std::size_t available = available_memory();
+    const std::size_t in_use    = table ? mapped_bytes : 0;
+    // A table the system cannot back would end the program when its pages are touched.
+    if (table && (available < SPARE_BYTES || bytes > available - SPARE_BYTES + in_use))
+        return table_megabytes();
+    Bucket* fresh = nullptr;
+    if (bytes + SPARE_BYTES <= available)
+        fresh = map_table(bytes); // while the old table stands
+    if (!fresh && table) {
+        munmap(table, mapped_bytes);
+        table = nullptr;
+        fresh = map_table(bytes);
+        if (!fresh) {
+            fresh = map_table(in_use);
+            if (!fresh)
+                return 0;
+            megabytes = int(in_use >> 20);
         }
-    }
-    if (!table)
+    } else if (!fresh) {
         return 0;
-    // Writing every page now takes them from the system here, not during a search.
-    clear();
+    }
+    if (table)
+        munmap(table, mapped_bytes);
+    table        = fresh;
+    mapped_bytes = std::size_t(megabytes) << 20;
+    bucket_count = mapped_bytes / sizeof(Bucket);
+    generation.store(0, std::memory_order_relaxed);
     return megabytes;
 }
 
+int table_megabytes() {
+    return int(mapped_bytes >> 20);
+}
+
 void clear() {
-    if (table)
-        std::memset(static_cast<void*>(table), 0, bucket_count * sizeof(Bucket));
+    clear_part(0, 1);
+    clear_generation();
+}
+
+void clear_part(int part, int parts) {
+    if (!table)
+        return;
+    const std::uint64_t first = bucket_count * std::uint64_t(part) / std::uint64_t(parts);
+    const std::uint64_t last  = bucket_count * std::uint64_t(part + 1) / std::uint64_t(parts);
+    std::memset(static_cast<void*>(table + first), 0, (last - first) * sizeof(Bucket));
+}
+
+void clear_generation() {
     generation.store(0, std::memory_order_relaxed);
 }
 

@@ -21,11 +21,18 @@ struct TTHit {
     int  bound;
 };
 
-// Takes the pages of a table of at most `megabytes` (at least 1) and wipes it; returns the
-// megabytes got. Any earlier table is given back first.
+// Takes the pages of a table of `megabytes` (at least 1) and wipes it; returns the megabytes
+// got. A size the system cannot give is refused, and the table in use is kept: then the
+// megabytes of that table are returned.
 int resize(int megabytes);
 // Every entry forgotten.
 void clear();
+// Part `part` of `parts` of the entries forgotten: the threads of the engine clear a large
+// table together (clear_generation() then starts the table's ages afresh, once).
+void clear_part(int part, int parts);
+void clear_generation();
+// The megabytes of the table in use.
+int table_megabytes();
 // A search starts: entries written from now on are the newest.
 void new_search();
 // Looks up the current position (hash_key); false when the table has no entry for it.

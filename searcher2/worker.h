@@ -5,9 +5,11 @@
 // searches. Each thread searches on a board of its own (core/ keeps one per thread in varox
 // 2's programs).
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include "core/types.h"
 #include "searcher/limits.h"
+#include "searcher2/nnue.h"
 #include "searcher2/time.h"
 
 namespace varox2 {
@@ -48,7 +50,18 @@ struct RootMove {
 
 // The engine's settings that every search of the thread takes.
 struct SearchSettings {
-    int multipv = 1; // lines searched and shown at once
+    int          multipv       = 1;     // lines searched and shown at once
+    std::int64_t move_overhead = 40;    // ms kept back from every clock
+    bool         use_network   = false; // the network evaluates, not the hand-written terms
+};
+
+struct Worker;
+// What the threads of one search share: the stop that the main thread gives them all, and the
+// threads themselves, whose node counts the main thread adds up.
+struct SearchGroup {
+    std::atomic<bool> abort{false};
+    Worker* const*    workers = nullptr;
+    int               count   = 0;
 };
 
 // An entry of the pawn-structure cache: the pawn terms' score and the passed pawns of one pawn
@@ -65,8 +78,19 @@ inline constexpr int PAWN_CACHE_BITS = 14;
 struct Worker {
     // Who the thread is. The main thread alone looks at the clock and the node limit and
     // decides when the search stops; with `talks` it also polls the interface and reports.
-    bool main;
-    bool talks;
+    bool               main  = false;
+    bool               talks = false;
+    int                index = 0;       // among the threads of a search, 0 for the main thread
+    const SearchGroup* group = nullptr; // nullptr: a search of one thread
+
+    // Published at every poll, for the main thread's count of the group's nodes.
+    std::atomic<std::int64_t> shared_nodes;
+    // The last iteration this thread completed: its depth (0: none), score and line; what
+    // the engine compares among the threads at the end.
+    int  done_depth;
+    int  done_score;
+    int  done_length;
+    Move done_line[MAX_LINE];
 
     // Counters and limits of the current search.
     const GoLimits* limits;
@@ -97,6 +121,9 @@ struct Worker {
     int      root_count;
     int      pv_index;
     int      line_count;
+
+    // The network's accumulators along the line (with settings.use_network).
+    AccumulatorStack network;
 
     // Move ordering.
     History        main_history[2][SQUARE_PAIRS]; // [side >> 3][move_squares]

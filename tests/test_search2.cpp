@@ -8,6 +8,7 @@
 #include "searcher/report.h"
 #include "searcher/timer.h"
 #include "searcher2/engine.h"
+#include "searcher2/level.h"
 #include "searcher2/see.h"
 #include "searcher2/time.h"
 #include "core/history.h"
@@ -118,6 +119,33 @@ TEST(Search2, FindsForcedMates) {
         EXPECT_STREQ(move_to_text(r.best), c.best);
         EXPECT_EQ(r.score, MATE - c.plies);
     }
+}
+
+// With the network evaluating, the accumulators follow every move, null move and take-back of
+// the search: the forced mates are found as with the hand-written terms, and a search ends on
+// the game position's own accumulator.
+TEST(Search2, NetworkFollowsTheLine) {
+    varox2::set_use_network(1);
+    const struct {
+        const char* fen;
+        int         depth;
+        const char* best;
+        int         plies;
+    } mates[] = {
+        {"r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 1", 8, "d5f6", 3},
+        {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", 4, "d1d8", 1},
+    };
+    for (const auto& c : mates) {
+        SCOPED_TRACE(c.fen);
+        const SearchResult r = search2(c.fen, c.depth);
+        EXPECT_STREQ(move_to_text(r.best), c.best);
+        EXPECT_EQ(r.score, MATE - c.plies);
+    }
+    Gathered g;
+    search2(MIDDLE_GAME, 10, &g);
+    for (const std::vector<Move>& line : g.lines)
+        EXPECT_TRUE(line_is_legal(line));
+    varox2::set_use_network(0);
 }
 
 TEST(Search2, WinsTheTacticalPoint) {
@@ -262,7 +290,8 @@ bool line_passes_a_draw(const std::vector<Move>& line) {
     for (; ply < int(line.size()); ++ply) {
         const bool drawn = fifty[ply] >= 100 || std::count(seen.begin(), seen.end(), hash_key) >= 2;
         passes           = passes || drawn;
-        seen.push_back(hash_key);
+        const HashKey key = hash_key; // a copy: the board is thread-local
+        seen.push_back(key);
         make_move(ply, line[ply]);
     }
     while (ply-- > 0)
@@ -469,5 +498,198 @@ TEST(Search2Time, SuddenDeathLastsALongGame) {
             clock -= double(std::min(t.hard, 2 * t.soft)) + 0.1;
             ASSERT_GT(clock, 0) << "move " << move;
         }
+    }
+}
+
+// Several threads search one position together and stop together; the main thread reports.
+TEST(Search2Threads, HelpersSearchTheSamePositionAndStopTogether) {
+    varox2::init();
+    varox2::set_threads(3);
+    ASSERT_EQ(varox2::thread_count(), 3);
+
+    // A fixed-depth search (the bench's) is the main thread's alone, node for node.
+    auto fixed_depth_nodes = [] {
+        EXPECT_TRUE(set_position(MIDDLE_GAME));
+        varox2::new_game();
+        set_fixed_depth_search(9);
+        const std::int64_t nodes = varox2::think().nodes;
+        restore_default_settings();
+        return nodes;
+    };
+    const std::int64_t alone = fixed_depth_nodes();
+    varox2::set_threads(1);
+    EXPECT_EQ(fixed_depth_nodes(), alone);
+    varox2::set_threads(3);
+
+    // Timed, limited by nodes, limited by depth: a legal move, lines from one thread only, in
+    // order of depth; the node limit counts every thread's nodes.
+    const GoLimits limited[] = {{.movetime = 150}, {.nodes = 60000}, {.depth = 10}};
+    for (const GoLimits& go : limited) {
+        SCOPED_TRACE(testing::Message() << go.movetime << " " << go.nodes << " " << go.depth);
+        Gathered           g;
+        const SearchResult r = search2(MIDDLE_GAME, go, &g);
+        EXPECT_TRUE(line_is_legal({r.best}));
+        ASSERT_FALSE(g.reports.empty());
+        for (std::size_t i = 1; i < g.reports.size(); ++i)
+            EXPECT_GE(g.reports[i].depth, g.reports[i - 1].depth);
+        EXPECT_EQ(g.lines.back()[0], r.best);
+        if (go.nodes) {
+            EXPECT_GE(r.nodes, go.nodes);
+            EXPECT_LT(r.nodes, go.nodes + 3 * 20000);
+        }
+    }
+
+    // The poll stops them all.
+    Gathered g;
+    g.stop_after         = 5;
+    const SearchResult r = search2(MIDDLE_GAME, GoLimits{.infinite = true}, &g);
+    EXPECT_EQ(g.polls, 5);
+    EXPECT_TRUE(line_is_legal({r.best}));
+
+    // A new game clears the table with every thread: the next search is a fresh one.
+    EXPECT_EQ(fixed_depth_nodes(), alone);
+    varox2::set_threads(1);
+}
+
+// A table the system cannot give is refused, and the one in use kept with its entries.
+TEST(Search2Threads, RefusedTableSizeKeepsTheTable) {
+    varox2::init();
+    ASSERT_EQ(varox2::resize_table(16), 16);
+    const std::int64_t fresh = search2(MIDDLE_GAME, 10).nodes;
+    EXPECT_EQ(varox2::resize_table(1 << 20), 16); // a terabyte
+    EXPECT_LT(think2(GoLimits{.depth = 10}).nodes, fresh / 2);
+    // A size the system has replaces the table: the next search is a fresh one.
+    EXPECT_EQ(varox2::resize_table(16), 16);
+    EXPECT_EQ(think2(GoLimits{.depth = 10}).nodes, fresh);
+}
+
+// At every strength level a queen offered for nothing is taken and one's own queen is not left
+// to be taken for nothing; levels search more and choose less loosely as they rise.
+TEST(Search2Levels, EveryLevelKeepsItsQueenAndTakesTheOther) {
+    struct Case {
+        const char* fen;
+        const char* must; // the move, or with queen_moves any move of the queen
+        bool        queen_moves;
+    } cases[] = {
+        // The knight takes the queen on h4.
+        {"rnb1kbnr/pppp1ppp/8/4p3/4P2q/5N2/PPPP1PPP/RNBQKB1R w KQkq - 0 1", "f3h4", false},
+        // Queen against queen on the open file: take it first.
+        {"4k3/8/8/3q4/8/8/8/3QK3 w - - 0 1", "d1d5", false},
+        {"3qk3/8/8/8/3Q4/8/8/4K3 b - - 0 1", "d8d4", false},
+        // The pawn on e5 attacks the queen: it must go.
+        {"rnbqkbnr/ppp2ppp/8/3pp3/3Q4/8/PPP1PPPP/RNB1KBNR w KQkq - 0 1", nullptr, true},
+        {"rnb1kbnr/ppp1pppp/8/3q4/3PP3/8/PPP2PPP/RNBQKBNR b KQkq - 0 1", nullptr, true},
+    };
+    varox2::init();
+    varox2::set_limit_strength(1);
+    for (int elo : {varox2::LEVEL_MIN_ELO, 1500, 1800, 2100, 2400, varox2::LEVEL_MAX_ELO}) {
+        varox2::set_elo(elo);
+        // The choice is loosest at the low levels: more draws there.
+        const std::uint64_t draws = elo < 1900 ? 8 : elo < 2500 ? 3 : 1;
+        for (const Case& c : cases)
+            for (std::uint64_t draw = 1; draw <= draws; ++draw) {
+                SCOPED_TRACE(testing::Message() << elo << " " << c.fen << " draw " << draw);
+                varox2::seed_levels(draw);
+                const SearchResult r = search2(c.fen, GoLimits{.time = 60000});
+                if (c.queen_moves)
+                    EXPECT_EQ(move_moving(r.best) & TYPE, QUEEN) << move_to_text(r.best);
+                else
+                    EXPECT_STREQ(move_to_text(r.best), c.must);
+            }
+    }
+    varox2::set_limit_strength(0);
+
+    for (int elo = varox2::LEVEL_MIN_ELO; elo < varox2::LEVEL_MAX_ELO; elo += 20) {
+        SCOPED_TRACE(elo);
+        const varox2::Level level = varox2::level_of(elo), higher = varox2::level_of(elo + 20);
+        EXPECT_LE(level.nodes, higher.nodes);
+        EXPECT_GE(level.margin, higher.margin);
+        EXPECT_LT(level.margin, 300); // less than a minor piece
+        EXPECT_GE(level.lines, 2);
+    }
+}
+
+// MultiPV: at every depth the best N root moves, each on a line of its own, numbered 1..N in
+// order of score, each a legal variation from a different first move; fewer lines where
+// fewer moves are legal or listed; the move played is line 1's.
+TEST(Search2, MultiPVShowsTheBestLinesInOrder) {
+    struct Case {
+        const char* fen;
+        int         asked;    // the MultiPV option
+        int         expected; // lines at every depth
+        int         depth;
+        const char* listed[2]; // searchmoves; none: every move
+    } cases[] = {
+        {MIDDLE_GAME, 3, 3, 10},
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 3, 3, 8},
+        {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 3, 3, 12},
+        // A mate in one among the lines, black to move.
+        {"1r4k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", 3, 3, 6},
+        // One legal move (out of the queen's check), and two (the king beside a rook).
+        {"k7/8/8/8/8/8/1q6/K7 w - - 0 1", 3, 1, 6},
+        {"4k3/8/8/8/8/8/3r4/4K3 w - - 0 1", 3, 2, 6},
+        // Above the largest number of lines (set to 256): every one of the 20 moves.
+        {START_FEN, 500, 20, 6},
+        // Two moves listed: two lines, of those moves.
+        {MIDDLE_GAME, 3, 2, 8, {"h2h3", "a2a3"}},
+    };
+    struct MultiPVBack {
+        ~MultiPVBack() { varox2::set_multipv(1); }
+    } back;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fen << ", MultiPV " << c.asked);
+        varox2::init();
+        ASSERT_TRUE(set_position(c.fen));
+        varox2::new_game();
+        GoLimits          go{.depth = c.depth};
+        std::vector<Move> listed;
+        for (const char* text : c.listed)
+            if (text) {
+                listed.push_back(legal_move(text, 0));
+                ASSERT_NE(listed.back(), 0u) << text;
+                go.search_moves[go.search_move_count++] = listed.back();
+            }
+        varox2::set_multipv(c.asked);
+        Gathered           g;
+        const SearchResult r = think2(go, &g);
+        varox2::set_multipv(1);
+
+        // The exact lines, by depth (a failed window's line carries a bound and is left out).
+        std::vector<std::vector<int>> by_depth(c.depth + 1);
+        for (int i = 0; i < int(g.reports.size()); ++i)
+            if (g.reports[i].bound == 0)
+                by_depth[g.reports[i].depth].push_back(i);
+        // Every depth to the last (a mate found ends a search before its depth).
+        int last = c.depth;
+        while (last > 1 && by_depth[last].empty())
+            --last;
+        if (r.score < MATE_BOUND) {
+            EXPECT_EQ(last, c.depth);
+        }
+        for (int depth = 1; depth <= last; ++depth) {
+            SCOPED_TRACE(testing::Message() << "depth " << depth);
+            const std::vector<int>& at = by_depth[depth];
+            ASSERT_EQ(int(at.size()), c.expected);
+            std::vector<Move> firsts;
+            for (int k = 0; k < int(at.size()); ++k) {
+                const SearchReport&      report = g.reports[at[k]];
+                const std::vector<Move>& line   = g.lines[at[k]];
+                EXPECT_EQ(report.line, k + 1);
+                EXPECT_GE(report.seldepth, report.depth);
+                ASSERT_FALSE(line.empty());
+                EXPECT_TRUE(line_is_legal(line));
+                if (k > 0) {
+                    EXPECT_LE(report.score, g.reports[at[k - 1]].score);
+                }
+                EXPECT_EQ(std::count(firsts.begin(), firsts.end(), line[0]), 0);
+                firsts.push_back(line[0]);
+                if (!listed.empty()) {
+                    EXPECT_EQ(std::count(listed.begin(), listed.end(), line[0]), 1);
+                }
+            }
+        }
+        ASSERT_FALSE(by_depth[last].empty());
+        EXPECT_EQ(r.best, g.lines[by_depth[last][0]][0]);
+        EXPECT_EQ(r.score, g.reports[by_depth[last][0]].score);
     }
 }

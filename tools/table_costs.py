@@ -5,17 +5,21 @@ answered "ping" (once the table's memory is all taken), the time of "new", and t
 "go" to the first thinking line (the first node's result).
 
 Usage: tools/table_costs.py [BUILD_DIR] [--program NAME] [--sizes MB,...] [--rounds N]
-       tools/table_costs.py [BUILD_DIR] --uci [--sizes MB,...] [--searches N]
+       tools/table_costs.py [BUILD_DIR] --uci [--program NAME] [--fen] [--sizes MB,...]
+                            [--searches N]
 
 BUILD_DIR is any build of the engine (default build), so that two builds can be compared.
 Every figure is a median over the rounds (one engine process each), in milliseconds, measured from this side of the
 pipes: it includes the engine's reading and writing, as an interface sees it.
 
-With --uci it drives varox-uci instead, as a fast game does: for each size the time from
-"setoption name Hash" to "readyok", then N searches of "go movetime 10" along one game of
-the engine's own moves (book off), each timed from "position" to "bestmove": the first, the
-median and the worst. A table that costs a search nothing answers them all in the same few
-milliseconds at every size.
+With --uci it drives a UCI program instead (varox-uci, or varox2 with --program varox2), as a
+fast game does: for each size the time from "setoption name Hash" to "readyok", the time from
+"ucinewgame" to "readyok" (the table cleared), then N searches of "go movetime 10" along one
+game of the engine's own moves (book off), each timed from "position" to "bestmove": the
+first, the median and the worst. With --fen each move's position goes as "position fen" of
+the position reached, as some interfaces send it, instead of the start and the moves played.
+A table that costs a search nothing answers them all in the same few milliseconds at every
+size.
 """
 import argparse
 import os
@@ -126,47 +130,112 @@ class UciEngine:
         self.timed(["isready"], lambda line: line.strip() == "readyok")
 
 
-# The size's readyok time, then `searches` timed searches along a game; a game that ends
-# starts again (its last reply is not counted).
-def measure_uci(program, megabytes, searches):
+# The position along a game of UCI moves, as FEN. The moves are the engine's own, all legal,
+# so the bookkeeping is what FEN needs: the men, the side to move, the castling rights, the
+# en-passant square after a double step, the two move counters.
+class FenBoard:
+    START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR"
+    # A move from or to one of these squares takes away the castling rights it names.
+    CASTLING_SQUARES = {"e1": "KQ", "h1": "K", "a1": "Q", "e8": "kq", "h8": "k", "a8": "q"}
+
+    def __init__(self):
+        self.men = {}
+        for rank_index, rank in enumerate(self.START.split("/")):
+            file_index = 0
+            for c in rank:
+                if c.isdigit():
+                    file_index += int(c)
+                else:
+                    self.men["abcdefgh"[file_index] + str(8 - rank_index)] = c
+                    file_index += 1
+        self.white, self.castling, self.en_passant = True, "KQkq", "-"
+        self.halfmoves, self.fullmove = 0, 1
+
+    def play(self, move):
+        start, end, promotion = move[:2], move[2:4], move[4:]
+        man = self.men.pop(start)
+        taken = self.men.pop(end, None)
+        pawn = man in "Pp"
+        if pawn and end == self.en_passant:
+            taken = self.men.pop(end[0] + start[1])
+        if man in "Kk" and abs(ord(end[0]) - ord(start[0])) == 2:
+            rook_from, rook_to = ("h", "f") if end[0] == "g" else ("a", "d")
+            self.men[rook_to + start[1]] = self.men.pop(rook_from + start[1])
+        if promotion:
+            man = promotion.upper() if man == "P" else promotion.lower()
+        self.men[end] = man
+        for square in (start, end):
+            for right in self.CASTLING_SQUARES.get(square, ""):
+                self.castling = self.castling.replace(right, "")
+        double_step = pawn and abs(int(end[1]) - int(start[1])) == 2
+        self.en_passant = start[0] + ("3" if man == "P" else "6") if double_step else "-"
+        self.halfmoves = 0 if pawn or taken else self.halfmoves + 1
+        self.fullmove += not self.white
+        self.white = not self.white
+
+    def fen(self):
+        ranks = []
+        for rank in "87654321":
+            text, empty = "", 0
+            for file in "abcdefgh":
+                man = self.men.get(file + rank)
+                if man:
+                    text += (str(empty) if empty else "") + man
+                    empty = 0
+                else:
+                    empty += 1
+            ranks.append(text + (str(empty) if empty else ""))
+        return (f"{'/'.join(ranks)} {'w' if self.white else 'b'} {self.castling or '-'} "
+                f"{self.en_passant} {self.halfmoves} {self.fullmove}")
+
+
+# The size's readyok times (after the size is set, after a new game), then `searches` timed
+# searches along a game; a game that ends starts again (its last reply is not counted).
+def measure_uci(program, megabytes, searches, fen):
     engine = UciEngine(program)
-    ready_ms, _ = engine.timed(
-        [f"setoption name Hash value {megabytes}", "isready"], lambda line: line.strip() == "readyok")
-    engine.send("ucinewgame")
-    engine.ready()
-    times, moves = [], []
+    ready = lambda line: line.strip() == "readyok"
+    ready_ms, _ = engine.timed([f"setoption name Hash value {megabytes}", "isready"], ready)
+    clear_ms, _ = engine.timed(["ucinewgame", "isready"], ready)
+    times, moves, board = [], [], FenBoard()
     while len(times) < searches:
-        position = "position startpos" + (" moves " + " ".join(moves) if moves else "")
+        if fen:
+            position = "position fen " + board.fen()
+        else:
+            position = "position startpos" + (" moves " + " ".join(moves) if moves else "")
         ms, line = engine.timed([position, "go movetime 10"], lambda l: l.startswith("bestmove"))
         best = line.split()[1]
         if best == "0000":
-            moves = []
+            moves, board = [], FenBoard()
             engine.send("ucinewgame")
             engine.ready()
             continue
         times.append(ms)
         moves.append(best)
+        board.play(best)
     engine.quit()
-    return ready_ms, times
+    return ready_ms, clear_ms, times
 
 
 def main_uci(args):
-    program = os.path.join(args.build, "varox-uci")
-    print(f"{program}: milliseconds; {args.searches} searches of go movetime 10 along a game")
-    print(f"{'MB':>6} {'readyok':>9} {'first':>8} {'median':>8} {'worst':>8}")
+    program = os.path.join(args.build, args.program or "varox-uci")
+    kind = "position fen" if args.fen else "position startpos moves"
+    print(f"{program}: milliseconds; {args.searches} searches of {kind} + go movetime 10 "
+          "along a game")
+    print(f"{'MB':>6} {'readyok':>9} {'cleared':>9} {'first':>8} {'median':>8} {'worst':>8}")
     for megabytes in (int(size) for size in args.sizes.split(",")):
-        ready_ms, times = measure_uci(program, megabytes, args.searches)
-        print(f"{megabytes:>6} {ready_ms:>9.1f} {times[0]:>8.1f} {statistics.median(times):>8.1f} "
-              f"{max(times):>8.1f}", flush=True)
+        ready_ms, clear_ms, times = measure_uci(program, megabytes, args.searches, args.fen)
+        print(f"{megabytes:>6} {ready_ms:>9.1f} {clear_ms:>9.1f} {times[0]:>8.1f} "
+              f"{statistics.median(times):>8.1f} {max(times):>8.1f}", flush=True)
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("build", nargs="?", default="build")
-    parser.add_argument("--program", default="varox")
+    parser.add_argument("--program", default=None)
     parser.add_argument("--sizes", default=None)
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--uci", action="store_true")
+    parser.add_argument("--fen", action="store_true")
     parser.add_argument("--searches", type=int, default=100)
     args = parser.parse_args()
     if args.uci:
@@ -174,7 +243,7 @@ def main():
         main_uci(args)
         return
     args.sizes = args.sizes or "16,256,1024,4095"
-    program = os.path.join(args.build, args.program)
+    program = os.path.join(args.build, args.program or "varox")
     print(f"{program}: milliseconds, median of {args.rounds} rounds")
     print(f"{'MB':>6} {'features':>10} {'pong':>10} {'new':>10} {'go to first line':>18}")
     for megabytes in (int(size) for size in args.sizes.split(",")):

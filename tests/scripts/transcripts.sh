@@ -7,11 +7,11 @@
 # For each NAME.in (or only the NAMEs given), and each program P of varox, varox-1.1 and
 # varox-1.0, the expected standard output is NAME.P.out, or else NAME.out, in which every
 # @ENGINE@ stands for the program's name and version as its banner writes it. A program with
-# neither file is not run on that session. varox-uci speaks another protocol: it runs only
-# the sessions written for it, NAME.varox-uci.out. NAME.args holds the command-line arguments
-# (one line, split on blanks), NAME.status the exit status (default 0). The time field of
-# thinking lines ("depth score time nodes moves") is compared as T, and the time and speed
-# of UCI info lines as T and X: they are the machine's.
+# neither file is not run on that session. varox-uci and varox2 speak another protocol: each
+# runs only the sessions written for it, NAME.varox-uci.out and NAME.varox2.out. NAME.args
+# holds the command-line arguments (one line, split on blanks), NAME.status the exit status
+# (default 0). The time field of thinking lines ("depth score time nodes moves") is compared
+# as T, and the time and speed of UCI info lines as T and X: they are the machine's.
 set -uo pipefail
 
 build=${1:?usage: transcripts.sh BUILD_DIR [NAME...]}
@@ -36,10 +36,10 @@ for name in "${names[@]}"; do
     [ -f "$here/$name.args" ] && read -r -a args <"$here/$name.args"
     want_status=0
     [ -f "$here/$name.status" ] && want_status=$(tr -d '[:space:]' <"$here/$name.status")
-    for program in varox varox-1.1 varox-1.0 varox-uci; do
+    for program in varox varox-1.1 varox-1.0 varox-uci varox2; do
         if [ -f "$here/$name.$program.out" ]; then
             cp "$here/$name.$program.out" "$scratch/want"
-        elif [ -f "$here/$name.out" ] && [ "$program" != varox-uci ]; then
+        elif [ -f "$here/$name.out" ] && [ -n "${engine_name[$program]:-}" ]; then
             sed "s/@ENGINE@/${engine_name[$program]}/g" "$here/$name.out" >"$scratch/want"
         else
             continue

@@ -1,0 +1,369 @@
+// varox 2's network evaluation: incremental accumulators against fresh ones, the vector path
+// against the portable one, the quantised evaluation against the trainer's, the file checks.
+#include <gtest/gtest.h>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+#include "core/attacks.h"
+#include "core/move.h"
+#include "core/position.h"
+#include "front/setup.h"
+#include "movegen/gen.h"
+#include "searcher2/nnue.h"
+#include "tools/train_net.h"
+
+using namespace varox2;
+
+namespace {
+
+const std::string DATA = VAROX_TEST_DATA;
+
+bool same(const Accumulator& a, const Accumulator& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The fixture's lines: "FEN | score | result".
+std::vector<std::string> fixture_lines() {
+    std::ifstream            in(DATA + "/nnue_positions.txt");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty())
+            lines.push_back(line);
+    return lines;
+}
+
+std::string fen_of(const std::string& line) {
+    return line.substr(0, line.find('|'));
+}
+
+// The FEN with the board mirrored top to bottom, the colours swapped and the other side to
+// move: the same position seen from the other side.
+std::string mirrored(const std::string& fen) {
+    const std::string        board = fen.substr(0, fen.find(' '));
+    std::vector<std::string> ranks;
+    for (std::size_t start = 0;;) {
+        const std::size_t slash = board.find('/', start);
+        ranks.push_back(board.substr(start, slash - start));
+        if (slash == std::string::npos)
+            break;
+        start = slash + 1;
+    }
+    std::string out;
+    for (auto r = ranks.rbegin(); r != ranks.rend(); ++r) {
+        for (char c : *r)
+            out += char(std::isupper(c) ? std::tolower(c) : std::toupper(c));
+        out += r + 1 == ranks.rend() ? "" : "/";
+    }
+    const char side = fen[fen.find(' ') + 1];
+    return out + (side == 'w' ? " b" : " w") + " - - 0 1";
+}
+
+struct NetworkGuard { // puts the built-in network back when a test has loaded another
+    ~NetworkGuard() { use_builtin_network(); }
+};
+
+} // namespace
+
+// Random walks from positions with every kind of move: each walk plays legal moves and null
+// moves, with a take-back now and then, to a random depth and then takes everything back. After
+// each step the incremental accumulators (the stack's, computed lazily, and chains of eager
+// updates through both kernels) must equal a fresh one, and the two paths' evaluations agree.
+TEST(Nnue, IncrementalAccumulatorsEqualFreshOnes) {
+    const char* starts[] = {
+        START_FEN,
+        // Castling both ways for both sides, captures and promotions near.
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        // En passant at once (e5xd6), and promotions with and without capture soon.
+        "r3k2r/1P4P1/8/3pP3/8/8/1p4p1/R3K2R w KQkq d6 0 1",
+        "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+    };
+    auto         stack  = std::make_unique<AccumulatorStack>();
+    auto         eager  = std::make_unique<Accumulator[]>(MAX_PLY + 2);
+    auto         simple = std::make_unique<Accumulator[]>(MAX_PLY + 2);
+    std::mt19937 random(2024);
+    int          kinds[8] = {}, nulls = 0, takebacks = 0, captures = 0;
+    Move         line[MAX_PLY + 2];
+    int          ply = 0;
+    // Compares every accumulator of the current position with a fresh one.
+    auto check = [&] {
+        Accumulator fresh;
+        nnue_refresh(fresh);
+        ASSERT_TRUE(same(nnue_current(*stack), fresh)) << "ply " << ply;
+        ASSERT_TRUE(same(eager[ply], fresh)) << "ply " << ply;
+        ASSERT_TRUE(same(simple[ply], fresh)) << "ply " << ply;
+        ASSERT_EQ(nnue_evaluate(*stack, side_to_move),
+                  nnue_portable::evaluate(fresh, side_to_move));
+    };
+    auto take_back = [&] {
+        --ply;
+        if (line[ply])
+            unmake_move(ply, line[ply]);
+        else
+            unmake_null_move(ply);
+        nnue_pop(*stack);
+        ++takebacks;
+    };
+    for (const char* fen : starts) {
+        SCOPED_TRACE(fen);
+        ASSERT_TRUE(set_position(fen));
+        nnue_reset(*stack);
+        nnue_refresh(eager[0]);
+        nnue_portable::refresh(simple[0]);
+        for (int walk = 0; walk < 200; ++walk) {
+            const int depth = 1 + int(random() % 24);
+            while (ply < depth) {
+                ScoredMove        list[MAX_MOVES];
+                const ScoredMove* end    = gen_legal(list, ply);
+                const int         choice = int(random() % 100);
+                if (ply > 0 && (choice < 15 || end == list)) {
+                    take_back();
+                    if (ply == 0)
+                        break;
+                } else if (end == list) {
+                    break;
+                } else if (choice < 25 && !in_check() && (ply == 0 || line[ply - 1])) {
+                    line[ply] = 0;
+                    make_null_move(ply++);
+                    nnue_push(*stack, 0);
+                    eager[ply]  = eager[ply - 1];
+                    simple[ply] = simple[ply - 1];
+                    ++nulls;
+                } else {
+                    const Move m = list[random() % (end - list)].move;
+                    line[ply]    = m;
+                    make_move(ply++, m);
+                    nnue_push(*stack, m);
+                    nnue_update(eager[ply - 1], eager[ply], m);
+                    nnue_portable::update(simple[ply - 1], simple[ply], m);
+                    ++kinds[move_kind(m)];
+                    captures += move_captured(m) != ESQ;
+                }
+                // Now and then the stack is left to bring several entries up to date at once.
+                if (choice % 3)
+                    check();
+                if (testing::Test::HasFatalFailure())
+                    return;
+            }
+            while (ply > 0) {
+                take_back();
+                check();
+                if (testing::Test::HasFatalFailure())
+                    return;
+            }
+        }
+    }
+    // Every kind of change was met.
+    EXPECT_GT(kinds[CASTLE_SHORT], 0);
+    EXPECT_GT(kinds[CASTLE_LONG], 0);
+    EXPECT_GT(kinds[EN_PASSANT], 0);
+    EXPECT_GT(kinds[PROMOTION], 0);
+    EXPECT_GT(captures, 0);
+    EXPECT_GT(nulls, 0);
+    EXPECT_GT(takebacks, 0);
+}
+
+// The network sees each side's men as its own: a position and its mirror image with the colours
+// and the side to move swapped evaluate the same. Fails on a view that mixes up colours or
+// squares, or an output layer that reads the halves in the wrong order.
+TEST(Nnue, MirroredPositionsEvaluateTheSame) {
+    const std::vector<std::string> lines = fixture_lines();
+    ASSERT_GE(lines.size(), 100u);
+    int differing = 0;
+    for (std::size_t i = 0; i < lines.size(); i += 7) {
+        const std::string fen = fen_of(lines[i]);
+        SCOPED_TRACE(fen);
+        Accumulator acc;
+        ASSERT_TRUE(set_position(fen.c_str()));
+        nnue_refresh(acc);
+        const int own = nnue_evaluate(acc, side_to_move);
+        // The same men seen with the other side to move: another evaluation (otherwise the
+        // test would not tell the halves apart).
+        differing += own != nnue_evaluate(acc, side_to_move ^ BLACK);
+        ASSERT_TRUE(set_position(mirrored(fen).c_str()));
+        nnue_refresh(acc);
+        EXPECT_EQ(nnue_evaluate(acc, side_to_move), own);
+    }
+    EXPECT_GT(differing, 0);
+}
+
+// The engine's integer evaluation follows the trainer's floating-point one within the rounding
+// of the weights: at most 25 centipawns apart on every fixture position and 6 on average, for a
+// network trained briefly on the fixture (measured: 21 and 4.5). The rounding of the feature
+// weights to steps of 1/255 moves each neuron's input a little, and squaring makes that a small
+// bias upwards; a wrong half, view or factor would be hundreds of centipawns off.
+TEST(Nnue, QuantisedEvaluationFollowsTheTrainersNetwork) {
+    NetworkGuard                       guard;
+    const std::vector<std::string>     lines = fixture_lines();
+    std::vector<train::PackedPosition> positions;
+    for (const std::string& line : lines)
+        positions.push_back(train::parse_position(line));
+    train::FloatNetwork net(NNUE_HIDDEN);
+    std::mt19937_64     random(7);
+    train::randomise(net, random);
+    train::TrainSettings settings;
+    settings.lambda = 0.2;
+    train::Trainer trainer(net, settings);
+    for (int round = 0; round < 4; ++round)
+        for (std::size_t first = 0; first + 50 <= positions.size(); first += 50)
+            trainer.step(positions.data() + first, 50, 0.01);
+
+    const std::vector<unsigned char> bytes = train::quantise(net);
+    const char*                      error = nullptr;
+    ASSERT_TRUE(load_network_bytes(bytes.data(), bytes.size(), &error)) << error;
+    double worst = 0, total = 0, low = 1e9, high = -1e9;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(lines[i]);
+        ASSERT_TRUE(set_position(fen_of(lines[i]).c_str()));
+        Accumulator acc;
+        nnue_refresh(acc);
+        const double quantised = nnue_evaluate(acc, side_to_move);
+        const double exact     = train::evaluate_cp(net, positions[i]);
+        EXPECT_NEAR(quantised, exact, 25);
+        worst = std::max(worst, std::abs(quantised - exact));
+        total += std::abs(quantised - exact);
+        low  = std::min(low, exact);
+        high = std::max(high, exact);
+    }
+    EXPECT_LE(total / double(lines.size()), 6);
+    // The evaluations spread over hundreds of centipawns, so the bounds above say something.
+    EXPECT_GT(high - low, 300);
+    std::printf(
+        "quantised against floating point: worst %.1f cp, mean %.2f cp, over [%.0f, %.0f]\n", worst,
+        total / double(lines.size()), low, high);
+}
+
+// A damaged or foreign file is refused with its reason, and the network in use stays.
+TEST(Nnue, DamagedOrForeignFilesAreRefused) {
+    NetworkGuard                     guard;
+    const unsigned char*             builtin = builtin_network_bytes();
+    const std::vector<unsigned char> good(builtin, builtin + NNUE_FILE_BYTES);
+    const char*                      error = nullptr;
+    ASSERT_TRUE(load_network_bytes(good.data(), good.size(), &error));
+    ASSERT_EQ(error, nullptr);
+    auto in_use = std::make_unique<Network>(nnue_network);
+
+    auto put32 = [](std::vector<unsigned char>& b, std::size_t at, std::uint32_t v) {
+        std::memcpy(b.data() + at, &v, 4);
+    };
+    // Rewrites the checksum, so that only the change under test is wrong.
+    auto sealed = [&](std::vector<unsigned char> b) {
+        put32(b, 36, nnue_crc32(b.data() + NNUE_HEADER_BYTES, NNUE_WEIGHT_BYTES));
+        return b;
+    };
+    const std::size_t output_weights =
+        NNUE_HEADER_BYTES + 2 * std::size_t(NNUE_INPUTS + 1) * NNUE_HIDDEN;
+    struct Case {
+        const char*                name;
+        std::vector<unsigned char> bytes;
+        const char*                reason;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"empty", {}, "not a varox network file"});
+    cases.push_back({"cut short", {good.begin(), good.end() - 1}, "cut short"});
+    cases.push_back({"header only", {good.begin(), good.begin() + 64}, "cut short"});
+    {
+        auto b = good;
+        b.push_back(0);
+        cases.push_back({"a byte too many", b, "longer than"});
+    }
+    {
+        auto b = good;
+        b[0]   = 'X';
+        cases.push_back({"another magic", b, "not a varox network file"});
+    }
+    {
+        auto b = good;
+        put32(b, 4, NNUE_VERSION + 1);
+        cases.push_back({"another version", b, "version"});
+    }
+    {
+        auto b = good;
+        put32(b, 32, NNUE_WEIGHT_BYTES - 2);
+        cases.push_back({"another size of weights", b, "bytes of weights"});
+    }
+    {
+        auto b = good;
+        put32(b, 12, NNUE_HIDDEN * 2);
+        cases.push_back({"another hidden size", b, "hidden neurons"});
+    }
+    {
+        auto b = good;
+        put32(b, 20, 127);
+        cases.push_back({"another quantisation", b, "quantised"});
+    }
+    {
+        auto b = good;
+        b[NNUE_HEADER_BYTES + 12345] ^= 4;
+        cases.push_back({"a flipped bit", b, "checksum"});
+    }
+    {
+        auto               b = good;
+        const std::int16_t w = NNUE_MAX_OUTPUT_WEIGHT + 1;
+        std::memcpy(b.data() + output_weights + 6, &w, 2);
+        cases.push_back({"an output weight too large", sealed(b), "output weights"});
+    }
+    {
+        auto               b = good;
+        const std::int16_t w = 1100; // 32 of these overflow 16 bits
+        std::memcpy(b.data() + NNUE_HEADER_BYTES + 2 * (5 * NNUE_HIDDEN + 3), &w, 2);
+        cases.push_back({"a feature weight too large", sealed(b), "overflow"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        error = nullptr;
+        EXPECT_FALSE(load_network_bytes(c.bytes.data(), c.bytes.size(), &error));
+        ASSERT_NE(error, nullptr);
+        EXPECT_NE(std::strstr(error, c.reason), nullptr) << error;
+        EXPECT_EQ(std::memcmp(&nnue_network, in_use.get(), NNUE_WEIGHT_BYTES), 0);
+    }
+
+    // From files: a missing one, a damaged one, then a good one.
+    const std::string path = testing::TempDir() + "varox_nnue_test.nnue";
+    EXPECT_FALSE(load_network((path + ".missing").c_str(), &error));
+    EXPECT_NE(std::strstr(error, "cannot be opened"), nullptr) << error;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(good.data(), 1, good.size() - 2, f);
+    std::fclose(f);
+    EXPECT_FALSE(load_network(path.c_str(), &error));
+    EXPECT_NE(std::strstr(error, "cut short"), nullptr) << error;
+    EXPECT_EQ(std::memcmp(&nnue_network, in_use.get(), NNUE_WEIGHT_BYTES), 0);
+    f = std::fopen(path.c_str(), "wb");
+    std::fwrite(good.data(), 1, good.size(), f);
+    std::fclose(f);
+    std::memset(&nnue_network, 0, NNUE_WEIGHT_BYTES);
+    EXPECT_TRUE(load_network(path.c_str(), &error));
+    EXPECT_EQ(std::memcmp(&nnue_network, in_use.get(), NNUE_WEIGHT_BYTES), 0);
+    std::remove(path.c_str());
+}
+
+// The committed network is whole and knows material: the start position is near equal, and a
+// side a queen up stands well.
+TEST(Nnue, BuiltInNetworkIsSound) {
+    const char* error = nullptr;
+    EXPECT_TRUE(load_network_bytes(builtin_network_bytes(), NNUE_FILE_BYTES, &error)) << error;
+    struct Case {
+        const char* fen;
+        int         low, high;
+    };
+    const Case cases[] = {
+        {START_FEN, -80, 80},
+        {"rnb1kbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 3", 300, 5000},
+        {"rnb1kbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 3", -5000, -300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        ASSERT_TRUE(set_position(c.fen));
+        Accumulator acc;
+        nnue_refresh(acc);
+        const int e = nnue_evaluate(acc, side_to_move);
+        EXPECT_GE(e, c.low);
+        EXPECT_LE(e, c.high);
+    }
+}
