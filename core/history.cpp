@@ -4,8 +4,8 @@
 #include "core/move.h"
 #include "core/position.h"
 
-PER_THREAD HistoryEntry game_history[HISTORY_LIMIT + 1];
-PER_THREAD int          history_count = 0;
+PER_THREAD HistoryEntry game_history[HISTORY_LIMIT + 1] = {};
+PER_THREAD int          history_count                   = 0;
 
 void history_start() {
     history_count   = 0;

@@ -7,9 +7,9 @@
 
 PER_THREAD Bitboard   pinned_men = 0;
 PER_THREAD Bitboard   pin_line[64];
-PER_THREAD HashKey    pin_key = 0;
-PER_THREAD ScoredMove root_moves[MAX_MOVES];
-PER_THREAD int        root_move_count = 0;
+PER_THREAD HashKey    pin_key               = 0;
+PER_THREAD ScoredMove root_moves[MAX_MOVES] = {};
+PER_THREAD int        root_move_count       = 0;
 
 static constexpr Bitboard FILE_A = 0x0101010101010101;
 static constexpr Bitboard FILE_H = FILE_A << 7;
