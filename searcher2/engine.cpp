@@ -126,13 +126,15 @@ Worker* new_worker(int index) {
     return w;
 }
 
-// The best finished result among the threads: the deepest completed iteration, and of those
-// the best score. The main thread's unless a helper got further.
+// The best finished result among the threads: the main thread's, unless a helper completed a
+// deeper iteration than the main thread reached (the main thread's last line, a new best move
+// of an unfinished iteration among them); of such helpers the deepest, then the best score.
 const Worker* best_thread() {
     const Worker* best = workers[0];
     for (const Worker* w : workers)
-        if (w->done_depth > best->done_depth ||
-            (w->done_depth == best->done_depth && w->done_score > best->done_score))
+        if (w->done_depth > workers[0]->root_depth &&
+            (w->done_depth > best->done_depth ||
+             (w->done_depth == best->done_depth && w->done_score > best->done_score)))
             best = w;
     return best;
 }
@@ -305,8 +307,8 @@ SearchResult think() {
     group.abort.store(true, std::memory_order_relaxed);
     wait_for_helpers();
 
-    // A helper that completed a deeper iteration than the main thread gives the move: its
-    // line is shown as the last one, and its reply is the one to ponder on.
+    // A helper that completed a deeper iteration than the main thread reached gives the move:
+    // its line is shown as the last one, and its reply is the one to ponder on.
     const Worker* const best = best_thread();
     if (best != &main && best->done_length > 0 && result.best) {
         result.best   = best->done_line[0];
