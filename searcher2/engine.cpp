@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -50,9 +51,11 @@ struct Helpers {
     enum class Job { SEARCH, CLEAR } job = Job::SEARCH;
 };
 
-Helpers              helpers;
-std::vector<Worker*> workers; // [0] the main thread's; [i] helper i's
-SearchGroup          group;
+Helpers helpers;
+// The threads' states, [0] the main thread's, [i] helper i's: owned, and listed for the group.
+std::vector<std::unique_ptr<Worker>> owned_workers;
+std::vector<Worker*>                 workers;
+SearchGroup                          group;
 // The game that the helpers take up, and the limits of their search.
 GameCopy game;
 GoLimits go;
@@ -117,13 +120,14 @@ void stop_helper_threads() {
     helpers.quit = false;
 }
 
-Worker* new_worker(int index) {
-    auto* const w = new Worker;
-    w->main       = index == 0;
-    w->talks      = false;
-    w->index      = index;
+void add_worker() {
+    const int index = int(workers.size());
+    owned_workers.push_back(std::make_unique<Worker>());
+    Worker* const w = owned_workers.back().get();
+    w->main         = index == 0;
+    w->index        = index;
     clear_worker(*w);
-    return w;
+    workers.push_back(w);
 }
 
 // The best finished result among the threads: the main thread's, unless a helper completed a
@@ -198,7 +202,7 @@ void seed_levels(std::uint64_t seed) {
 void init() {
     if (!workers.empty())
         return;
-    workers.push_back(new_worker(0));
+    add_worker();
     resize(DEFAULT_TABLE_MB);
     clear();
 }
@@ -264,11 +268,11 @@ void set_threads(std::int64_t count) {
         return;
     stop_helper_threads();
     while (int(workers.size()) > wanted) {
-        delete workers.back();
         workers.pop_back();
+        owned_workers.pop_back();
     }
     while (int(workers.size()) < wanted)
-        workers.push_back(new_worker(int(workers.size())));
+        add_worker();
     const std::uint64_t round = helpers.round; // no helper runs: no one writes it now
     for (int i = 1; i < wanted; ++i)
         helpers.threads.emplace_back(helper_loop, i, round);
