@@ -32,6 +32,16 @@ std::unique_ptr<varox2::Worker> fresh_worker() {
     return w;
 }
 
+// Whether each board of 64 weights is the same on the a-file as on the h-file, and so on.
+bool symmetric(const tune::Parameters& p) {
+    for (const tune::Term& term : tune::terms())
+        for (int sq = 0; term.entries == 64 && sq < 64; ++sq)
+            for (int half = 0; half < 2; ++half)
+                if (p[2 * (term.first + sq) + half] != p[2 * (term.first + (sq ^ 7)) + half])
+                    return false;
+    return true;
+}
+
 std::string fen_of(const std::string& line) {
     return line.substr(0, line.find('|'));
 }
@@ -128,6 +138,7 @@ TEST(Tune, FitLowersTheErrorAndRepeatsItself) {
         {"mini-batches", {.epochs = 20, .threads = 2, .batch = 50, .rate = 1, .hold_out = 0.25}},
         {"score blended", {.epochs = 20, .threads = 2, .rate = 2, .score_weight = 0.5}},
         {"held near the start", {.epochs = 20, .threads = 2, .rate = 2, .prior = 0.01}},
+        {"mirrored", {.epochs = 20, .threads = 2, .rate = 2, .mirror = true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -141,6 +152,8 @@ TEST(Tune, FitLowersTheErrorAndRepeatsItself) {
         const std::size_t last = c.settings.hold_out ? train : 320;
         EXPECT_LT(tune::mean_error(first_data, 0, last, fitted, k, 1),
                   tune::mean_error(first_data, 0, last, start, k, 1));
+
+        EXPECT_TRUE(!c.settings.mirror || symmetric(fitted));
 
         tune::Settings one_thread         = c.settings;
         one_thread.threads                = 1;

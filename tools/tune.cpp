@@ -26,6 +26,7 @@ const char* const USAGE =
     "  --hold-out X      share of the samples, the last ones, measured but not fitted, 0 to 0.5\n"
     "                    (default 0)\n"
     "  --prior X         error added per weight 100 centipawns off its start (default 0)\n"
+    "  --mirror          keeps the boards of 64 squares symmetric from file to file\n"
     "  --limit N         only the first N lines of the data\n"
     "  --k X             the sigmoid's scale, instead of fitting it\n"
     "  --note TEXT       a line about the data for the generated file's comment\n"
@@ -65,6 +66,10 @@ Options parse(int argc, char** argv) {
         }
         if (arg == "--help")
             usage_error("options");
+        if (arg == "--mirror") {
+            o.settings.mirror = true;
+            continue;
+        }
         if (i + 1 >= argc)
             usage_error(arg + " needs a value");
         const char* value = argv[++i];
@@ -166,8 +171,10 @@ int run(int argc, char** argv) {
     const double before      = tune::mean_error(data, 0, n - held, start, k, t, true);
     const double train_error = tune::mean_error(data, 0, n - held, rounded, k, t, true);
     const double held_error  = tune::mean_error(data, n - held, n, rounded, k, t, true);
-    out.line("rounded weights: error %.6f against the results (%.6f before), held-out %.6f",
-             train_error, before, held_error);
+    const double held_before = tune::mean_error(data, n - held, n, start, k, t, true);
+    out.line("rounded weights: error %.6f against the results (%.6f before), held-out %.6f "
+             "(%.6f before)",
+             train_error, before, held_error, held_before);
 
     std::vector<std::string> made_by = {command};
     if (!o.note.empty())

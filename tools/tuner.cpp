@@ -309,6 +309,20 @@ struct Workers {
     }
 };
 
+// The pairs of parameters of the boards' squares mirrored from file to file (a1 and h1, ...),
+// for the fit that keeps the boards symmetric.
+std::vector<std::pair<int, int>> mirrored_parameters() {
+    std::vector<std::pair<int, int>> pairs;
+    for (const Term& term : terms())
+        if (term.entries == 64)
+            for (int sq = 0; sq < 64; ++sq)
+                if ((sq & 7) < 4)
+                    for (int half = 0; half < 2; ++half)
+                        pairs.emplace_back(2 * (term.first + sq) + half,
+                                           2 * (term.first + (sq ^ 7)) + half);
+    return pairs;
+}
+
 // ---- The error -----------------------------------------------------------------------------
 
 constexpr double LN10 = 2.302585092994045684;
@@ -588,9 +602,15 @@ Parameters fit(DataSet& data, const Parameters& start, double k, const Settings&
     const std::size_t batch   = settings.batch ? std::min(settings.batch, train) : train;
     const std::size_t batches = batch ? (train + batch - 1) / batch : 0;
 
-    // 2. Adam over every parameter; one gradient buffer per part of a batch.
-    const std::size_t   size = start.size();
-    Parameters          p    = start;
+    // 2. Adam over every parameter; one gradient buffer per part of a batch. Mirrored, the
+    // squares of each board's pair of files start at their mean and move by the mean gradient.
+    const std::size_t                      size = start.size();
+    const std::vector<std::pair<int, int>> pairs =
+        settings.mirror ? mirrored_parameters() : std::vector<std::pair<int, int>>{};
+    Parameters origin = start;
+    for (const auto& [a, b] : pairs)
+        origin[a] = origin[b] = (start[a] + start[b]) / 2;
+    Parameters          p = origin;
     std::vector<double> m(size), v(size), gradient(size);
     std::vector<double> part_gradients(PARTS * size);
     double              part_errors[PARTS];
@@ -623,12 +643,14 @@ Parameters fit(DataSet& data, const Parameters& start, double k, const Settings&
                     gradient[i] += g[i];
                 epoch_error += part_errors[part];
             }
+            for (const auto& [left, right] : pairs)
+                gradient[left] = gradient[right] = (gradient[left] + gradient[right]) / 2;
             beta1_power *= BETA1;
             beta2_power *= BETA2;
             const double step  = rate * std::sqrt(1 - beta2_power) / (1 - beta1_power);
             const double scale = 1.0 / double(last - first);
             for (std::size_t i = 0; i < size; ++i) {
-                const double g = gradient[i] * scale + prior * (p[i] - start[i]);
+                const double g = gradient[i] * scale + prior * (p[i] - origin[i]);
                 m[i]           = BETA1 * m[i] + (1 - BETA1) * g;
                 v[i]           = BETA2 * v[i] + (1 - BETA2) * g * g;
                 p[i] -= step * m[i] / (std::sqrt(v[i]) + EPSILON);

@@ -120,6 +120,8 @@ struct Settings {
     // Error added for each parameter 100 centipawns away from its starting value, in the
     // error's units: holds the weights that few samples count near their start.
     double prior = 0;
+    // Keep the tables of 64 squares symmetric from file to file (a and h, b and g, ...).
+    bool mirror = false;
 };
 
 // What one epoch of the fit measured.
