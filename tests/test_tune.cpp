@@ -27,7 +27,7 @@ std::vector<std::string> fixture_lines() {
 }
 
 std::unique_ptr<varox2::Worker> fresh_worker() {
-    std::unique_ptr<varox2::Worker> w(new varox2::Worker);
+    std::unique_ptr<varox2::Worker> w(new varox2::Worker());
     varox2::clear_worker(*w);
     return w;
 }

@@ -299,7 +299,7 @@ struct Workers {
     std::vector<varox2::Worker*> list;
     explicit Workers(int threads) {
         for (int i = 0; i < std::max(1, threads); ++i) {
-            list.push_back(new varox2::Worker);
+            list.push_back(new varox2::Worker());
             varox2::clear_worker(*list.back());
         }
     }
