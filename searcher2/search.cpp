@@ -551,7 +551,7 @@ template <bool PV> int search(Worker& w, int alpha, int beta, int depth, int ply
         return eval;
 
     // 6. Null move: if passing still holds beta, a real move will.
-    if (!PV && !checked && ss[-1].move && depth >= NULL_MIN_DEPTH && eval >= beta &&
+    if (!PV && !checked && w.null_moves && ss[-1].move && depth >= NULL_MIN_DEPTH && eval >= beta &&
         ss->static_eval >= beta && has_pieces && beta > -MATE_BOUND && ply >= w.null_verify_ply) {
         const int r = NULL_BASE_R + depth / NULL_DEPTH_DIVISOR +
                       std::min((eval - beta) / NULL_EVAL_DIVISOR, 3);
@@ -885,6 +885,10 @@ void prepare_root(Worker& w, const GoLimits& go) {
     w.done_depth        = 0;
     w.shared_nodes.store(0, std::memory_order_relaxed);
     w.null_verify_ply = 0;
+    // A null-move cutoff takes it that some move is better than passing: in the mating lines
+    // "go mate" searches for, a quiet move that lets the other side's threat through is often
+    // the one that mates, and the cutoff hides it for many plies.
+    w.null_moves = !go.mate;
     for (StackEntry& e : w.stack) {
         e.move            = 0;
         e.followers       = &w.continuation[0][0];

@@ -107,6 +107,7 @@ struct Worker {
     TimeLimits      time;
     std::int64_t    last_currmove;   // tick of the last root move told to the interface
     int             null_verify_ply; // no null move for the side of a verification below it
+    bool            null_moves;      // off in a mate search: a pass proves no mate
 
     // The line.
     StackEntry stack[MAX_LINE + STACK_GUARD + 1];
