@@ -28,7 +28,7 @@ namespace {
 
 struct Settings {
     std::int64_t games   = 0; // 0: until interrupted
-    std::int64_t nodes   = 5000;
+    std::int64_t nodes   = 4000;
     int          plies   = 8;
     int          threads = 1;
     std::int64_t seed    = 1;
