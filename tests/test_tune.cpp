@@ -162,7 +162,7 @@ TEST(Tune, FitLowersTheErrorAndRepeatsItself) {
             tune::fit(again_data, start, k, one_thread, [](const tune::EpochReport&) {});
         EXPECT_TRUE(again == fitted);
         if (c.settings.batch) {
-            // The seed orders the batches.
+            // The random seed orders the batches.
             tune::Settings other     = c.settings;
             other.seed               = 2;
             tune::DataSet other_data = data;

@@ -584,7 +584,7 @@ Parameters fit(DataSet& data, const Parameters& start, double k, const Settings&
     using clock      = std::chrono::steady_clock;
     const auto began = clock::now();
 
-    // 1. Targets; the last samples held out, the others in the seed's order.
+    // 1. Targets; the last samples held out, the others in the order of the random seed.
     for (Sample& s : data.samples)
         s.target = float((1 - settings.score_weight) * s.result +
                          settings.score_weight * sigmoid(k, s.score));

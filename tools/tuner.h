@@ -132,9 +132,9 @@ struct EpochReport {
     double seconds;  // since the fit began
 };
 
-// Sets the samples' targets from k and the settings, puts the ones it fits in the order the seed
-// gives, and fits every parameter by Adam, full-batch or in mini-batches, reporting each epoch.
-// The same data, settings and starting parameters give the same result on any number of
+// Sets the samples' targets from k and the settings, puts the ones it fits in the order the random
+// seed gives, and fits every parameter by Adam, full-batch or in mini-batches, reporting each
+// epoch. The same data, settings and starting parameters give the same result on any number of
 // threads, byte for byte: the batches are cut into a fixed number of parts whose gradients
 // are added in a fixed order.
 Parameters fit(DataSet& data, const Parameters& start, double k, const Settings& settings,
