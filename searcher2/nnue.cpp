@@ -203,6 +203,14 @@ static int board_inputs(int view, int* inputs) {
     return n;
 }
 
+// The inputs a move adds and removes, for the view of `view`.
+static void move_inputs(const MoveChanges& c, int view, int* adds, int* removes) {
+    for (int i = 0; i < c.adds; ++i)
+        adds[i] = nnue_input(view, c.add[i].code, c.add[i].sq);
+    for (int i = 0; i < c.removes; ++i)
+        removes[i] = nnue_input(view, c.remove[i].code, c.remove[i].sq);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Portable kernels
 
@@ -242,10 +250,7 @@ void update(const Accumulator& parent, Accumulator& child, Move m) {
     const MoveChanges c = move_changes(m);
     for (int view : {WHITE, BLACK}) {
         int adds[2], removes[2];
-        for (int i = 0; i < c.adds; ++i)
-            adds[i] = nnue_input(view, c.add[i].code, c.add[i].sq);
-        for (int i = 0; i < c.removes; ++i)
-            removes[i] = nnue_input(view, c.remove[i].code, c.remove[i].sq);
+        move_inputs(c, view, adds, removes);
         add_remove(parent.values[view >> 3], child.values[view >> 3], adds, c.adds, removes,
                    c.removes);
     }
@@ -334,10 +339,7 @@ void update(const Accumulator& parent, Accumulator& child, Move m) {
     const MoveChanges c = move_changes(m);
     for (int view : {WHITE, BLACK}) {
         int adds[2], removes[2];
-        for (int i = 0; i < c.adds; ++i)
-            adds[i] = nnue_input(view, c.add[i].code, c.add[i].sq);
-        for (int i = 0; i < c.removes; ++i)
-            removes[i] = nnue_input(view, c.remove[i].code, c.remove[i].sq);
+        move_inputs(c, view, adds, removes);
         const std::int16_t* from = parent.values[view >> 3];
         std::int16_t*       to   = child.values[view >> 3];
         if (c.adds == 2)
