@@ -7,9 +7,10 @@
 namespace varox2 {
 
 // The levels a user can ask for, in the Elo of the UCI_Elo option (calibrated against Debian's
-// stockfish at the same UCI_Elo, see README); above the highest varox 2 plays at full strength.
+// stockfish at the same UCI_Elo at 10 s + 0.1 s, see README). The highest is full strength on
+// one thread, with a clock: where stockfish's label meets varox 2 at its best.
 inline constexpr int LEVEL_MIN_ELO = 1320;
-inline constexpr int LEVEL_MAX_ELO = 2800;
+inline constexpr int LEVEL_MAX_ELO = 2400;
 
 // What a level searches: the nodes of a move (iterations start until this many), the lines it
 // compares, and how far below the best a move it may choose may score (centipawns).

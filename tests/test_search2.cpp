@@ -605,7 +605,7 @@ TEST(Search2Levels, EveryLevelKeepsItsQueenAndTakesTheOther) {
         EXPECT_LE(level.nodes, higher.nodes);
         EXPECT_GE(level.margin, higher.margin);
         EXPECT_LT(level.margin, 300); // less than a minor piece
-        EXPECT_GE(level.lines, 2);
+        EXPECT_GE(level.lines, level.margin > 0 ? 2 : 1);
     }
 }
 
