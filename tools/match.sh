@@ -6,7 +6,7 @@
 # the board. Not part of CI (it takes minutes and needs X packages).
 #
 # Usage: tools/match.sh [-n GAMES] [-t TIME_CONTROL] [-o PGN] [-p OPPONENT] [-b OPENINGS] [-u]
-#                       [ENGINE]
+#                       [-e NAME=VALUE]... [ENGINE]
 #   TIME_CONTROL  MOVES/MINUTES (40/1: 40 moves in 1 minute, repeating) or MINUTES+SECONDS
 #                 (2+1: 2 minutes plus 1 second a move; 0:10+0.1: 10 seconds plus 0.1 s);
 #                 default 40/1
@@ -15,6 +15,8 @@
 #   OPENINGS      a PGN file: game k starts from the end of game (k+1)/2, so each opening is
 #                 played twice with the colours swapped; default the start position
 #   -u            ENGINE speaks UCI: Debian's polyglot runs it, its own book off, Hash 16
+#   -e NAME=VALUE with -u, a UCI option set before every game (repeatable), e.g.
+#                 -e UCI_LimitStrength=true -e UCI_Elo=1800
 #   ENGINE        the varox program to test; default build/varox
 set -uo pipefail
 
@@ -24,7 +26,8 @@ pgn=""
 opponent=fairymax
 openings=""
 uci=0
-while getopts "n:t:o:p:b:u" option; do
+engine_options=()
+while getopts "n:t:o:p:b:ue:" option; do
     case $option in
     n) games=$OPTARG ;;
     t) control=$OPTARG ;;
@@ -32,11 +35,14 @@ while getopts "n:t:o:p:b:u" option; do
     p) opponent=$OPTARG ;;
     b) openings=$(realpath "$OPTARG") ;;
     u) uci=1 ;;
-    *) sed -n '2,19p' "$0" >&2; exit 2 ;;
+    e) [[ $OPTARG == ?*=* ]] || { echo "match: -e wants NAME=VALUE, not $OPTARG" >&2; exit 2; }
+       engine_options+=("$OPTARG") ;;
+    *) sed -n '2,21p' "$0" >&2; exit 2 ;;
     esac
 done
 shift $((OPTIND - 1))
 engine=$(realpath "${1:-build/varox}")
+[ ${#engine_options[@]} -eq 0 ] || [ $uci -eq 1 ] || { echo "match: -e needs -u" >&2; exit 2; }
 [ -x "$engine" ] || { echo "match: $engine is not an executable" >&2; exit 2; }
 [ -z "$openings" ] || [ -r "$openings" ] || { echo "match: cannot read $openings" >&2; exit 2; }
 # The opponent's program is the first word of its command; its package has the same name.
@@ -86,6 +92,10 @@ LogFile = $work/polyglot.log
 Hash = 16
 OwnBook = false
 EOF
+    # Polyglot's settings file writes an option as NAME = VALUE.
+    for setting in "${engine_options[@]}"; do
+        echo "${setting%%=*} = ${setting#*=}" >>"$work/engine.ini"
+    done
     player=$work/engine-polyglot
     printf '#!/bin/sh\nexec "%s" "%s"\n' "$(command -v polyglot)" "$work/engine.ini" >"$player"
     chmod +x "$player"
