@@ -171,7 +171,11 @@ SearchResult think_at_level(Worker& main) {
     main.settings.multipv = std::max(main.settings.multipv, level.lines);
     go.soft_nodes         = level.nodes;
     go.nodes              = go.nodes > 0 ? std::min(go.nodes, 4 * level.nodes) : 4 * level.nodes;
-    SearchResult result   = run_search(main, go);
+
+    // The levels were calibrated with the hand-written evaluation and keep it.
+    main.settings.use_network = false;
+
+    SearchResult result = run_search(main, go);
     if (!result.best)
         return result;
     const int       chosen = choose_move(main.root, main.line_count, level.margin, level_random());
@@ -374,7 +378,7 @@ const EngineOption options[] = {
      .initial_text = ""},
     {.name         = "Use NNUE",
      .kind         = OptionKind::CHECK,
-     .initial      = 0,
+     .initial      = 1,
      .min          = 0,
      .max          = 1,
      .set          = set_use_network,

@@ -3,12 +3,11 @@
 // The assembler's .incbin reads the file at build time; CMake rebuilds this source when it
 // changes.
 //
-// The committed network is a stand-in, trained on 144,393 positions of Debian's stockfish
-// playing itself at depth 7, until one trained on varox 2's own games replaces it:
-//   tools/stockfish_positions.py --games 2000 --depth 7 --stream 3 sf.txt
-//   build/varox-train --epochs 40 --batch 4096 --lr 0.001 --lr-end 0.00003 --lambda 0.5
-//       --validation 0.05 --out searcher2/network.nnue sf.txt
-// (loss after 40 epochs: 0.0041 on the training positions, 0.0073 on the held-out ones).
+// The committed network was trained on 10,108,183 positions of varox 2's own games (README,
+// "The network", lists the datagen runs), with
+//   tools/make_network.sh searcher2/network.nnue data/v0-5k.txt ... data/v8-n1000.txt
+// (30 epochs; searcher2/network.nnue.log is the loss of each: 0.00597 on the held-out
+// positions at the end).
 #ifndef VAROX_NNUE_FILE
 #error "VAROX_NNUE_FILE names the network file to compile in"
 #endif

@@ -52,7 +52,7 @@ struct RootMove {
 struct SearchSettings {
     int          multipv       = 1;     // lines searched and shown at once
     std::int64_t move_overhead = 40;    // ms kept back from every clock
-    bool         use_network   = false; // the network evaluates, not the hand-written terms
+    bool         use_network   = true;  // the network evaluates, not the hand-written terms
 };
 
 struct Worker;

@@ -100,7 +100,9 @@ const char* const MIDDLE_GAME =
 
 } // namespace
 
+// The depths are those of the hand-written evaluation; the network's mates are below.
 TEST(Search2, FindsForcedMates) {
+    varox2::set_use_network(0);
     struct Case {
         const char* fen;
         int         depth;
@@ -119,13 +121,13 @@ TEST(Search2, FindsForcedMates) {
         EXPECT_STREQ(move_to_text(r.best), c.best);
         EXPECT_EQ(r.score, MATE - c.plies);
     }
+    varox2::set_use_network(1);
 }
 
 // With the network evaluating, the accumulators follow every move, null move and take-back of
 // the search: the forced mates are found as with the hand-written terms, and a search ends on
 // the game position's own accumulator.
 TEST(Search2, NetworkFollowsTheLine) {
-    varox2::set_use_network(1);
     const struct {
         const char* fen;
         int         depth;
@@ -145,7 +147,6 @@ TEST(Search2, NetworkFollowsTheLine) {
     search2(MIDDLE_GAME, 10, &g);
     for (const std::vector<Move>& line : g.lines)
         EXPECT_TRUE(line_is_legal(line));
-    varox2::set_use_network(0);
 }
 
 TEST(Search2, WinsTheTacticalPoint) {

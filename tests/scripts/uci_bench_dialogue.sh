@@ -50,10 +50,10 @@ for program in varox-uci varox2; do
         fail "$program: after the bench it answers otherwise than a fresh program (above)"
 done
 
-# Options that would change varox2's count (more threads, a weaker play, the network) leave the
-# bench alone.
+# Options that would change varox2's count (more threads, a weaker play, the hand-written
+# evaluation) leave the bench alone.
 last=$(printf '%s\n' "setoption name Threads value 2" "setoption name UCI_LimitStrength value true" \
-    "setoption name Use NNUE value true" "bench $depth" quit | timeout 60 "$build/varox2" | tail -n 1)
+    "setoption name Use NNUE value false" "bench $depth" quit | timeout 60 "$build/varox2" | tail -n 1)
 total=$("$build/varox-bench-2.0" $depth | sed -n 's/^Total nodes: //p')
 [ "${last%% *}" = "$total" ] || fail "varox2 with Threads 2 and more: bench $depth ends with '$last', the total is $total"
 

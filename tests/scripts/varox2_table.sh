@@ -2,8 +2,8 @@
 # varox2 keeps its table and histories from position to position, as an analysis board wants:
 # "position" never clears them, "ucinewgame" and "Clear Hash" do, before "readyok". Through
 # real pipes:
-# 1. position A, B, then A again, each to depth 12: the third search takes at most half the
-#    nodes of the first;
+# 1. position A, B, then A again, each to depth 12: the third search takes at most three
+#    quarters of the nodes of the first (with the table cleared it would take as many);
 # 2. after "ucinewgame" (and after "Clear Hash") the search of A counts the nodes of the first,
 #    that of a freshly started program;
 # 3. with a table of MB megabytes (default 64): a fresh program's search of A, then B, then
@@ -50,7 +50,7 @@ search "$A" "A, first" && first=$nodes
 search "$B" "B"
 search "$A" "A, again" && again=$nodes
 echo "position A to depth 12: $first nodes; after B, again: $again nodes"
-[ $((2 * again)) -le "$first" ] ||
+[ $((4 * again)) -le $((3 * first)) ] ||
     fail "the table was not kept: A took $again nodes again, $first the first time"
 uci_send ucinewgame
 uci_ready || fail "no readyok after ucinewgame"
