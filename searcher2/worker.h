@@ -50,9 +50,9 @@ struct RootMove {
 
 // The engine's settings that every search of the thread takes.
 struct SearchSettings {
-    int          multipv       = 1;     // lines searched and shown at once
-    std::int64_t move_overhead = 40;    // ms kept back from every clock
-    bool         use_network   = true;  // the network evaluates, not the hand-written terms
+    int          multipv       = 1;    // lines searched and shown at once
+    std::int64_t move_overhead = 40;   // ms kept back from every clock
+    bool         use_network   = true; // the network evaluates, not the hand-written terms
 };
 
 struct Worker;
