@@ -2,7 +2,7 @@
 # Makes a network for varox 2 from `varox2 datagen` files, with the trainer's settings that
 # made the committed one: joins the files in the order given, drops a line that a stopped run
 # cut short, packs the positions and trains. Not part of CI: on ten million positions it takes
-# about a quarter of an hour of both cores.
+# 15 to 20 minutes of both cores.
 #
 # Usage: tools/make_network.sh [-e EPOCHS] [-l LAMBDA] [-s SEED] OUT DATA...
 #   OUT       the network file to write; the trainer's log of the loss of each epoch goes
