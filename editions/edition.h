@@ -2,7 +2,7 @@
 #pragma once
 #include "core/types.h"
 
-struct Engine; // searcher/engine.h
+struct Engine; // seam/engine.h
 
 struct Edition {
     const char* name;          // name-and-version text of the banner and "feature myname"

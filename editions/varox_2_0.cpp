@@ -3,7 +3,7 @@
 #include "book/book.h"
 #include "editions/edition.h"
 #include "front/datagen.h"
-#include "searcher/engine.h"
+#include "seam/engine.h"
 #include "searcher2/engine.h"
 
 const Edition edition = {

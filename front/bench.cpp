@@ -5,8 +5,8 @@
 #include "editions/edition.h"
 #include "front/main.h"
 #include "front/setup.h"
-#include "searcher/engine.h"
-#include "searcher/limits.h"
+#include "seam/engine.h"
+#include "seam/limits.h"
 #include "searcher/timer.h"
 
 const char* const bench_positions[] = {

@@ -6,8 +6,8 @@
 #include "editions/edition.h"
 #include "front/game.h"
 #include "front/setup.h"
-#include "searcher/limits.h"
-#include "searcher/engine.h"
+#include "seam/limits.h"
+#include "seam/engine.h"
 
 bool xboard_mode = false;
 bool force_mode  = false;

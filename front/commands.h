@@ -1,9 +1,9 @@
 // The command loop, the command table and the command handlers. xboard_mode and force_mode
 // are written only here (and by reset_session); the settings the search reads are in
-// searcher/limits.h, the game-control state in front/game.h.
+// seam/limits.h, the game-control state in front/game.h.
 #pragma once
 #include <cstdio>
-#include "searcher/report.h"
+#include "seam/report.h"
 
 extern bool xboard_mode; // set by "xboard", for good: no prompt and no prompt board
 extern bool force_mode;  // on after "xboard" and "force", off after "new" and "go"

@@ -11,8 +11,8 @@
 #include "front/commands.h"
 #include "front/setup.h"
 #include "searcher/timer.h"
-#include "searcher/engine.h"
-#include "searcher/report.h"
+#include "seam/engine.h"
+#include "seam/report.h"
 
 // Input is not read during an xboard search, and the UCI program's input may stay open after
 // its interface closed the output: either way a search of perhaps hours would run for no

@@ -9,7 +9,7 @@
 #include "editions/edition.h"
 #include "front/game.h"
 #include "movegen/gen.h"
-#include "searcher/engine.h"
+#include "seam/engine.h"
 
 char setboard_error[37];
 

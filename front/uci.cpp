@@ -24,9 +24,9 @@
 #include "front/uci_go.h"
 #include "front/uci_input.h"
 #include "movegen/gen.h"
-#include "searcher/limits.h"
-#include "searcher/engine.h"
-#include "searcher/report.h"
+#include "seam/limits.h"
+#include "seam/engine.h"
+#include "seam/report.h"
 #include "searcher/timer.h"
 
 int hash_limit_mb = INT32_MAX;

@@ -1,7 +1,7 @@
 // UCI's "go": its words read into the limits record that the timer and the search read.
 #pragma once
 #include "front/uci_input.h"
-#include "searcher/limits.h"
+#include "seam/limits.h"
 
 // Reads the words of a "go" line into `go`, the clock and increment of `us` (0 white, 1 black)
 // among them, and tells the user of every word it cannot use ("mate" unless the engine has a

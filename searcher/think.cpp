@@ -7,7 +7,7 @@
 #include "editions/edition.h"
 #include "movegen/gen.h"
 #include "searcher/draw.h"
-#include "searcher/limits.h"
+#include "seam/limits.h"
 #include "searcher/search.h"
 #include "searcher/timer.h"
 #include "searcher/tt.h"

@@ -2,7 +2,7 @@
 // of its thinking lines and result. Its state is its own (searcher/think.cpp); front ends reach it
 // through faithful_engine.
 #pragma once
-#include "searcher/engine.h"
+#include "seam/engine.h"
 
 // The engine of the faithful editions: this driver, edition 1.2's search and its table.
 extern const Engine faithful_engine;

@@ -2,7 +2,7 @@
 // that filled it: the xboard level, "st" and "time" settings, or a UCI "go".
 #include "searcher/timer.h"
 #include <chrono>
-#include "searcher/limits.h"
+#include "seam/limits.h"
 
 std::int64_t search_start  = 0;
 int          time_budget   = 2000;

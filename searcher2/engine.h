@@ -1,9 +1,9 @@
 // varox 2's engine, as a protocol front end sees it: set up once, size the table, start a
 // game, and think about the game position (the Position of core/ with root_moves of
-// movegen/) under the limits record that the front end fills (searcher/limits.h), telling it
-// what it finds through the printers of searcher/report.h.
+// movegen/) under the limits record that the front end fills (seam/limits.h), telling it
+// what it finds through the printers of seam/report.h.
 #pragma once
-#include "searcher/report.h"
+#include "seam/report.h"
 
 namespace varox2 {
 
@@ -51,5 +51,5 @@ inline constexpr int MAX_TABLE_MB = 1 << 20;
 } // namespace varox2
 
 struct Engine;
-// varox 2 behind the seam the front ends use (searcher/engine.h): the engine of edition 2.0.
+// varox 2 behind the seam the front ends use (seam/engine.h): the engine of edition 2.0.
 extern const Engine varox2_engine;

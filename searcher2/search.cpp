@@ -11,7 +11,7 @@
 #include "core/position.h"
 #include "movegen/gen.h"
 #include "searcher/draw.h"
-#include "searcher/report.h"
+#include "seam/report.h"
 #include "searcher/timer.h"
 #include "searcher2/eval.h"
 #include "searcher2/nnue.h"

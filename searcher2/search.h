@@ -1,7 +1,7 @@
 // varox 2's search on one thread: iterative deepening over the principal-variation search.
 #pragma once
-#include "searcher/limits.h"
-#include "searcher/report.h"
+#include "seam/limits.h"
+#include "seam/report.h"
 #include "searcher2/worker.h"
 
 namespace varox2 {

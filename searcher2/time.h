@@ -1,7 +1,7 @@
 // varox 2's time allocation: a go's limits become a soft and a hard limit for one move.
 #pragma once
 #include <cstdint>
-#include "searcher/limits.h"
+#include "seam/limits.h"
 
 namespace varox2 {
 

@@ -8,7 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include "core/types.h"
-#include "searcher/limits.h"
+#include "seam/limits.h"
 #include "searcher2/nnue.h"
 #include "searcher2/time.h"
 

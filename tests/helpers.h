@@ -10,7 +10,7 @@
 #include "front/game.h"
 #include "movegen/gen.h"
 #include "searcher/draw.h"
-#include "searcher/limits.h"
+#include "seam/limits.h"
 #include "searcher/think.h"
 
 inline Bitboard squares(std::initializer_list<int> list) {

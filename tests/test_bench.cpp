@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <cstdint>
 #include "front/setup.h"
-#include "searcher/limits.h"
+#include "seam/limits.h"
 #include "searcher/think.h"
 #include "front/bench.h"
 #include "searcher2/engine.h"

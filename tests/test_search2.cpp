@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 #include "front/setup.h"
-#include "searcher/report.h"
+#include "seam/report.h"
 #include "searcher/timer.h"
 #include "searcher2/engine.h"
 #include "searcher2/level.h"

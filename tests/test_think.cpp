@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include "front/setup.h"
 #include "movegen/gen.h"
-#include "searcher/limits.h"
+#include "seam/limits.h"
 #include "searcher/search.h"
 #include "searcher/think.h"
 #include "searcher/timer.h"

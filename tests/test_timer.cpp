@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include "front/setup.h"
-#include "searcher/limits.h"
+#include "seam/limits.h"
 #include "searcher/search.h"
 #include "searcher/timer.h"
 #include "tests/helpers.h"

@@ -7,7 +7,7 @@
 #include "core/text.h"
 #include "front/game.h"
 #include "front/setup.h"
-#include "searcher/limits.h"
+#include "seam/limits.h"
 #include "searcher/search.h"
 #include "searcher/think.h"
 #include "searcher/tt.h"

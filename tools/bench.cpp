@@ -5,7 +5,7 @@
 #include "front/main.h"
 #include "editions/edition.h"
 #include "front/bench.h"
-#include "searcher/engine.h"
+#include "seam/engine.h"
 
 int main(int argc, char** argv) {
     const int depth     = argc > 1 ? std::atoi(argv[1]) : edition.bench_depth;

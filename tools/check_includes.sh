@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
-# The include rule: the folders are layers, core -> movegen -> eval -> searcher -> book ->
-# front -> tools, with searcher2 (varox 2's engine) at searcher's rank, and a file includes
+# The include rule: the folders are layers, core -> movegen -> eval -> seam -> searcher ->
+# book -> front -> tools, with searcher2 (varox 2's engine) at searcher's rank and seam (the
+# records a protocol and an engine exchange) below both engines, and a file includes
 # headers of its own layer or below only (editions/edition.h, the per-program settings, may be
 # read from any layer); no two modules include each other.
 # Run from anywhere; prints each breach and fails if there is one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-declare -A rank=([core]=0 [movegen]=1 [eval]=2 [searcher]=3 [searcher2]=3 [book]=4 [front]=5
-    [tools]=6)
+declare -A rank=([core]=0 [movegen]=1 [eval]=2 [seam]=3 [searcher]=4 [searcher2]=4 [book]=5
+    [front]=6 [tools]=7)
 failures=0
 
 # "file included-header" pairs of the project's own headers.
-pairs=$(git ls-files 'core/*' 'movegen/*' 'eval/*' 'searcher/*' 'searcher2/*' 'book/*' 'front/*' \
+pairs=$(git ls-files 'core/*' 'movegen/*' 'eval/*' 'seam/*' 'searcher/*' 'searcher2/*' 'book/*' 'front/*' \
     'editions/*' 'tools/*.cpp' 'tools/*.h' 'tests/*.cpp' 'tests/*.h' |
     grep -E '\.(cpp|h)$' | xargs grep -H -E '^#include "[^"]+\.h"' |
     sed -E 's/^([^:]+):#include "([^"]+)".*/\1 \2/')

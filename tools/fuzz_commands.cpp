@@ -4,7 +4,7 @@
 #include <cstdio>
 #include "front/commands.h"
 #include "front/main.h"
-#include "searcher/limits.h"
+#include "seam/limits.h"
 
 namespace {
 

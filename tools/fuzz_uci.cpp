@@ -6,7 +6,7 @@
 #include <cstdio>
 #include "editions/edition.h"
 #include "front/uci.h"
-#include "searcher/engine.h"
+#include "seam/engine.h"
 #include "searcher/timer.h"
 
 namespace {

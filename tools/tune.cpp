@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 #include "front/main.h"
-#include "searcher/engine.h"
+#include "seam/engine.h"
 #include "tools/tuner.h"
 
 namespace {

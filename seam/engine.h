@@ -3,7 +3,7 @@
 // where a second engine is registered. The faithful editions' engine is faithful_engine
 // (searcher/think.h).
 #pragma once
-#include "searcher/report.h"
+#include "seam/report.h"
 
 // The table sizes every engine takes, in megabytes: the default, and the bounds of a request
 // to the faithful editions' table (its sizing works in 32-bit arithmetic and cannot represent
@@ -28,7 +28,7 @@ struct EngineOption {
 };
 
 struct Engine {
-    // Searches the game position (root_moves) with the limits in force (searcher/limits.h).
+    // Searches the game position (root_moves) with the limits in force (seam/limits.h).
     SearchResult (*think)();
     // Forgets what earlier searches learnt (table, ordering, root order): the next search runs
     // exactly as in a freshly started program.

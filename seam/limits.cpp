@@ -1,5 +1,5 @@
 // The limits of the next search, with their start-up values.
-#include "searcher/limits.h"
+#include "seam/limits.h"
 
 SearchLimits limits;
 

@@ -1,5 +1,5 @@
 // The printers of the front end in use.
-#include "searcher/report.h"
+#include "seam/report.h"
 
 void (*report_printer)(const SearchReport& report)         = nullptr;
 void (*currmove_printer)(int depth, Move move, int number) = nullptr;
