@@ -918,8 +918,10 @@ void prepare_root(Worker& w, const GoLimits& go) {
     }
     w.pv_index   = 0;
     w.line_count = std::min(w.settings.multipv, w.root_count);
-    // A forced move needs no more than a true score and a reply to ponder on.
-    if (w.time.timed && w.root_count == 1) {
+    // A forced move under a clock needs no more than a true score and a reply to ponder on;
+    // a time, depth or node count that the user gave is spent as asked.
+    const bool by_clock = go.time >= 0 && !w.time.fixed && go.depth == 0 && go.nodes == 0;
+    if (by_clock && w.root_count == 1) {
         w.time.soft = std::min(w.time.soft, FORCED_MOVE_MS);
         w.time.hard = std::min(w.time.hard, FORCED_MOVE_MS);
     }

@@ -3,7 +3,8 @@
 # confined to the listed legal moves, so that the bestmove and the first move of every line
 # shown are among them; a word that is no legal move is told in an info string and left out;
 # a list without a legal move searches every move. Where the answer is forced (one legal move
-# listed, or a mate among them) both programs give it.
+# listed, or a mate among them) both programs give it, and varox2 spends the move time, depth
+# or nodes asked for on it (only a clock's forced move is answered at once).
 #
 # Usage: bash tests/scripts/varox2_searchmoves.sh BUILD_DIR   (from the repository root)
 set -uo pipefail
@@ -83,6 +84,35 @@ for program in varox-uci varox2; do
     done
     uci_quit
 done
+
+# One move to search: the short search that a forced move gets is for clocks only; a move
+# time, depth or node count that the user gave is spent as asked. Each case: name | FEN | go |
+# the least milliseconds to the bestmove | the most | the depth the last line reaches.
+FORCED="6k1/8/8/8/8/8/7P/r6K w - - 0 1" # the king's one move is Kg2
+limits=(
+    "movetime, one move listed|$START|go movetime 600 searchmoves e2e4|500|5000|"
+    "movetime, a forced move|$FORCED|go movetime 600|500|5000|"
+    "depth, a forced move|$FORCED|go depth 14|0|30000|14"
+    "depth and a clock, a forced move|$FORCED|go depth 14 wtime 60000 btime 60000|0|30000|14"
+    "a clock, a forced move|$FORCED|go wtime 60000 btime 60000|0|500|"
+)
+uci_start "$build/varox2"
+for entry in "${limits[@]}"; do
+    IFS='|' read -r name fen go least most depth <<<"$entry"
+    what="varox2, $name"
+    uci_send ucinewgame "position fen $fen"
+    if ! uci_go "$go"; then
+        fail "$what: no bestmove"
+        continue
+    fi
+    [ "$go_ms" -ge "$least" ] && [ "$go_ms" -le "$most" ] ||
+        fail "$what: bestmove after $go_ms ms, not within $least to $most"
+    if [ -n "$depth" ]; then
+        [[ $last_scored =~ \ depth\ $depth\  ]] || fail "$what: the last line is not of depth $depth: $last_scored"
+    fi
+    echo "$what: bestmove $bestmove after $go_ms ms"
+done
+uci_quit
 
 [ $failures -eq 0 ] && echo "searchmoves: every answer among the listed legal moves, the forced ones given"
 [ $failures -eq 0 ] || uci_show_transcript
