@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 #include "core/attacks.h"
+#include "core/castling.h"
 #include "core/history.h"
 #include "core/move.h"
 #include "core/position.h"
@@ -245,6 +246,8 @@ void restore_set_options() {
 // the table and the game record go on from one move to the next.
 std::string base_fen = START_FEN;
 Words       played;
+// The castling notation base_fen was read in: a FEN read in the other is read again.
+bool base_chess960 = false;
 // False after a refused "position", until a valid one: the interface then believes in a
 // position the engine does not have, and no move of another one may answer its "go".
 bool position_valid = true;
@@ -292,7 +295,8 @@ void run_position(const Words& w) {
         print_line("info string position: '%s' ignored", quoted(w[i]).c_str());
     const Words moves(w.begin() + std::ptrdiff_t(i < w.size() ? i + 1 : i), w.end());
 
-    bool continues = fen == base_fen && moves.size() >= played.size();
+    bool continues =
+        fen == base_fen && base_chess960 == chess960_notation && moves.size() >= played.size();
     for (std::size_t k = 0; continues && k < played.size(); ++k)
         continues = moves[k] == played[k];
     if (!continues) {
@@ -307,7 +311,8 @@ void run_position(const Words& w) {
             refuse_position(reason.c_str());
             return;
         }
-        base_fen = fen;
+        base_fen      = fen;
+        base_chess960 = chess960_notation;
         played.clear();
     }
     position_valid = true;
@@ -552,7 +557,8 @@ void print_id() {
 void new_game() {
     set_position(START_FEN);
     edition.engine->new_game();
-    base_fen = START_FEN;
+    base_fen      = START_FEN;
+    base_chess960 = chess960_notation;
     played.clear();
     position_valid = true;
 }
