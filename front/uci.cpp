@@ -25,6 +25,7 @@
 #include "front/uci_go.h"
 #include "front/uci_input.h"
 #include "movegen/gen.h"
+#include "movegen/perft.h"
 #include "seam/limits.h"
 #include "seam/engine.h"
 #include "seam/report.h"
@@ -479,7 +480,41 @@ void print_bestmove(Move best, Move reply) {
         print_line("bestmove %s", text);
 }
 
+// The deepest "go perft": the per-ply state holds far more plies.
+constexpr std::int64_t MAX_PERFT_DEPTH = MAX_PLY;
+
+// go perft N: each legal move with the leaves of the move tree N - 1 plies below it, in the
+// order of generation, then their sum, as other engines write them.
+void run_perft(const Words& w) {
+    std::int64_t depth = 0;
+    if (w.size() != 3 || !parse_number(w[2], depth) || depth < 1 || depth > MAX_PERFT_DEPTH) {
+        print_line("info string go perft takes a depth from 1 to %lld",
+                   static_cast<long long>(MAX_PERFT_DEPTH));
+        return;
+    }
+    if (!position_valid) {
+        tell_no_position();
+        return;
+    }
+    std::vector<ScoredMove> lists(std::size_t(depth) * MAX_MOVES);
+    ScoredMove* const       end   = gen_legal(lists.data(), 0);
+    std::uint64_t           total = 0;
+    for (const ScoredMove* m = lists.data(); m != end; ++m) {
+        make_move(0, m->move);
+        const std::uint64_t leaves = perft(1, int(depth) - 1, end);
+        unmake_move(0, m->move);
+        print_line("%s: %llu", move_to_text(m->move), static_cast<unsigned long long>(leaves));
+        total += leaves;
+    }
+    print_line("%s", "");
+    print_line("Nodes searched: %llu", static_cast<unsigned long long>(total));
+}
+
 void run_go(const Words& w) {
+    if (edition.engine->perft && w.size() >= 2 && w[1] == "perft") {
+        run_perft(w);
+        return;
+    }
     // 1. The limits. The clock and increment are those of the side to move.
     const bool listed =
         read_go(w, side_to_move == WHITE ? 0 : 1, limits.go, edition.engine->mate_search);

@@ -451,4 +451,5 @@ const Engine varox2_engine = {
     .options      = options,
     .option_count = int(sizeof options / sizeof options[0]),
     .mate_search  = true,
+    .perft        = true,
 };

@@ -1,7 +1,7 @@
 // Perft: leaf counts of the legal move tree against published values.
 #include <gtest/gtest.h>
 #include "front/setup.h"
-#include "tools/perft_count.h"
+#include "movegen/perft.h"
 
 namespace {
 ScoredMove lists[32 * MAX_MOVES];
