@@ -376,7 +376,7 @@ void gen_root_moves() {
 
 Move find_root_move(Move fields) {
     for (int i = 0; i < root_move_count; ++i)
-        if (text_fields(root_moves[i].move) == fields)
+        if (move_text_fields(root_moves[i].move) == fields)
             return root_moves[i].move;
     return 0;
 }

@@ -37,6 +37,6 @@ ScoredMove* gen_evasions(ScoredMove* out, int ply);
 ScoredMove* gen_legal(ScoredMove* out, int ply);
 // All legal moves of the game position into root_moves.
 void gen_root_moves();
-// The move of root_moves whose text names the from, to and promotion fields of `fields`
-// (see text_fields in core/castling.h), or 0.
+// The move of root_moves with the from, to and promotion fields of `fields`
+// (see move_text_fields), or 0: castling as the king's move to its destination.
 Move find_root_move(Move fields);
