@@ -38,6 +38,7 @@ void copy_game(GameCopy& copy) {
     copy.castle_rights = castle_rights[0];
     copy.ep_square     = ep_square[0];
     copy.fifty         = fifty[0];
+    copy.castling      = castling;
     copy.history_count = history_count;
     std::memcpy(copy.history, game_history, sizeof(HistoryEntry) * (history_count + 1));
 }
@@ -48,6 +49,7 @@ void take_game(const GameCopy& copy) {
     castle_rights[0] = copy.castle_rights;
     ep_square[0]     = copy.ep_square;
     fifty[0]         = copy.fifty;
+    set_castling(copy.castling);
     rebuild_position();
     history_count = copy.history_count;
     std::memcpy(game_history, copy.history, sizeof(HistoryEntry) * (copy.history_count + 1));

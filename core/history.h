@@ -3,6 +3,7 @@
 // the game moves and the position setup of the front end call; read by the draw tests
 // (searcher/draw.cpp), the take-back (front/game.cpp) and the tests.
 #pragma once
+#include "core/castling.h"
 #include "core/types.h"
 
 struct HistoryEntry {
@@ -31,15 +32,16 @@ const HistoryEntry* history_take_back();
 // One thread's game, its position and its record, for another thread to take up: varox 2's
 // search threads and data generator start from what the main thread holds.
 struct GameCopy {
-    int          board[64];
-    int          side_to_move;
-    int          castle_rights; // of ply 0, as the per-ply state arrays hold them
-    int          ep_square;
-    int          fifty;
-    int          history_count;
-    HistoryEntry history[HISTORY_LIMIT + 1];
+    int           board[64];
+    int           side_to_move;
+    int           castle_rights; // of ply 0, as the per-ply state arrays hold them
+    int           ep_square;
+    int           fifty;
+    CastlingTable castling; // the squares of the game's castling rights
+    int           history_count;
+    HistoryEntry  history[HISTORY_LIMIT + 1];
 };
 void copy_game(GameCopy& copy);
-// Sets this thread's position, ply-0 state and record to the copy's. Its root moves are the
-// caller's to generate.
+// Sets this thread's position, ply-0 state, castling squares and record to the copy's. Its
+// root moves are the caller's to generate.
 void take_game(const GameCopy& copy);

@@ -1,5 +1,6 @@
 // Board update primitives, then the move word's make and unmake.
 #include "core/move.h"
+#include "core/castling.h"
 #include "core/check.h"
 #include "core/geometry.h"
 
@@ -76,20 +77,23 @@ void remove_man(Square b2, int c1) {
     }
 }
 
-// The rights a move from or onto each square leaves standing; only the four corners and
-// the two king squares take any away.
-static constexpr auto rights_kept = [] {
-    std::array<int, 64> kept{};
-    for (int& k : kept)
-        k = 15;
-    kept[A1] = 15 & ~WHITE_LONG;
-    kept[H1] = 15 & ~WHITE_SHORT;
-    kept[E1] = 15 & ~(WHITE_SHORT | WHITE_LONG);
-    kept[A8] = 15 & ~BLACK_LONG;
-    kept[H8] = 15 & ~BLACK_SHORT;
-    kept[E8] = 15 & ~(BLACK_SHORT | BLACK_LONG);
-    return kept;
-}();
+// The right of a castling move of `side`, CASTLE_SHORT or CASTLE_LONG. The standard game's
+// rook squares are read as steps from the king's square, the same for both colours: the
+// faithful editions' constant table makes them the numbers 3, 1, -4 and -1.
+static inline const CastlingRight& castling_right_of(int side, int kind) {
+    return side ? castling.right[kind + 1] : castling.right[kind - 1];
+}
+
+// Castling where the rook may stand on its destination, the king on its own, or each on the
+// other's (Chess960): the rook leaves the board while the king moves.
+static inline void castle_men(Square king_from, Square king_to, Square rook_from, Square rook_to,
+                              int king) {
+    const int rook = (king & BLACK) | ROOK;
+    remove_man(rook_from, rook);
+    if (king_from != king_to)
+        move_man(king_from, king_to, king);
+    add_man(rook_to, rook);
+}
 
 void make_move(int k, Move m) {
     const int from = move_from(m), to = move_to(m);
@@ -109,28 +113,48 @@ void make_move(int k, Move m) {
             white_king_sq = to;
         else if (p == (BLACK | KING))
             black_king_sq = to;
-        // A king leaving e1/e8 and a rook leaving or captured on a corner lose their rights;
-        // other men of these kinds on those squares cannot hold a right.
+        // A king that moves and a castling rook that leaves its square or is taken there lose
+        // their rights; other men of these kinds on those squares cannot hold a right.
         int rights = castle_rights[k];
         if ((p & TYPE) == KING)
             rights &= side ? ~(BLACK_SHORT | BLACK_LONG) : ~(WHITE_SHORT | WHITE_LONG);
         if (p == ROOK || p == (BLACK | ROOK))
-            rights &= rights_kept[from] | (side ? 3 : 12);
+            rights &= castling.kept[from] | (side ? 3 : 12);
         if (c == ROOK || c == (BLACK | ROOK))
-            rights &= rights_kept[to] | (side ? 12 : 3);
+            rights &= castling.kept[to] | (side ? 12 : 3);
         castle_rights[k + 1] = rights;
         hash_key ^= castle_ep_key[rights] ^ castle_ep_key[castle_rights[k]];
     }
 
     switch (move_kind(m)) {
-    case CASTLE_SHORT:
-        move_man(from + 3, from + 1, board[from + 3]);
+    case CASTLE_SHORT: {
+        const CastlingRight& r = castling_right_of(side, CASTLE_SHORT);
+        if (castling.chess960) {
+            castle_men(from, to, r.rook_from, r.rook_to, p);
+            fifty[k + 1] = 0;
+            hash_key ^= side_key;
+            side_to_move ^= 8;
+            return;
+        }
+        const Square rook = from + (r.rook_from - r.king_from);
+        move_man(rook, from + (r.rook_to - r.king_from), board[rook]);
         fifty[k + 1] = 0;
         break;
-    case CASTLE_LONG:
-        move_man(from - 4, from - 1, board[from - 4]);
+    }
+    case CASTLE_LONG: {
+        const CastlingRight& r = castling_right_of(side, CASTLE_LONG);
+        if (castling.chess960) {
+            castle_men(from, to, r.rook_from, r.rook_to, p);
+            fifty[k + 1] = 0;
+            hash_key ^= side_key;
+            side_to_move ^= 8;
+            return;
+        }
+        const Square rook = from + (r.rook_from - r.king_from);
+        move_man(rook, from + (r.rook_to - r.king_from), board[rook]);
         fifty[k + 1] = 0;
         break;
+    }
     case EN_PASSANT:
         remove_man(side ? to + 8 : to - 8, c);
         move_man(from, to, p);
@@ -180,12 +204,26 @@ void unmake_move(int k, Move m) {
     }
 
     switch (move_kind(m)) {
-    case CASTLE_SHORT:
-        move_man(from + 1, from + 3, board[from + 1]);
+    case CASTLE_SHORT: {
+        const CastlingRight& r = castling_right_of(side, CASTLE_SHORT);
+        if (castling.chess960) {
+            castle_men(to, from, r.rook_to, r.rook_from, p);
+            return;
+        }
+        const Square rook = from + (r.rook_to - r.king_from);
+        move_man(rook, from + (r.rook_from - r.king_from), board[rook]);
         break;
-    case CASTLE_LONG:
-        move_man(from - 1, from - 4, board[from - 1]);
+    }
+    case CASTLE_LONG: {
+        const CastlingRight& r = castling_right_of(side, CASTLE_LONG);
+        if (castling.chess960) {
+            castle_men(to, from, r.rook_to, r.rook_from, p);
+            return;
+        }
+        const Square rook = from + (r.rook_to - r.king_from);
+        move_man(rook, from + (r.rook_from - r.king_from), board[rook]);
         break;
+    }
     case EN_PASSANT:
         move_man(to, from, p);
         add_man(side ? to + 8 : to - 8, c);

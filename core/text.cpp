@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include "core/castling.h"
 
 namespace {
 
@@ -76,7 +77,8 @@ char* write_square(char* out, Square s) {
 const char* move_to_text(Move m) {
     static char       text[6];
     static const char promotion_letter[8] = {0, 0, 0, 'n', 0, 'b', 'r', 'q'};
-    char*             end = write_square(write_square(text, move_from(m)), move_to(m));
+    const Move        fields              = text_fields(m);
+    char*             end = write_square(write_square(text, move_from(fields)), move_to(fields));
     end[0]                = promotion_letter[move_promotion(m)];
     end[1]                = 0;
     return text;

@@ -22,7 +22,8 @@ constexpr char to_lower(char c) {
 
 // Writes the square's file letter and rank digit at out; returns the end.
 char* write_square(char* out, Square s);
-// The move's coordinate text in a static buffer that the next call overwrites.
+// The move's coordinate text in a static buffer that the next call overwrites; castling as
+// text_fields (core/castling.h) names it.
 const char* move_to_text(Move m);
 // The from, to and promotion fields named by coordinate text (first word only, either case),
 // or 0 when the text names no move; see move_text_fields.

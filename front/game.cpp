@@ -1,6 +1,7 @@
 // Game moves and take-back, game end, result lines.
 #include "front/game.h"
 #include "core/attacks.h"
+#include "core/castling.h"
 #include "core/history.h"
 #include "core/move.h"
 #include "core/position.h"
@@ -36,7 +37,12 @@ int classify_game_position() {
 
 Move parse_move_text(const char* text) {
     const Move fields = parse_move_fields(text);
-    return fields ? find_root_move(fields) : 0;
+    if (!fields)
+        return 0;
+    for (int i = 0; i < root_move_count; ++i)
+        if (text_fields(root_moves[i].move) == fields)
+            return root_moves[i].move;
+    return 0;
 }
 
 int play_game_move(Move m) {

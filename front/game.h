@@ -24,7 +24,8 @@ enum : int {
     NO_MATING_FORCE = 8,
 };
 
-// The root move named by coordinate text (first word only), or 0.
+// The root move named by coordinate text (first word only), castling as text_fields
+// (core/castling.h) names it, or 0.
 Move parse_move_text(const char* text);
 // Plays a move of root_moves into the game; returns the game-end code or 0.
 int play_game_move(Move m);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include "core/attacks.h"
+#include "core/castling.h"
 #include "core/history.h"
 #include "core/move.h"
 #include "core/text.h"
@@ -62,6 +63,71 @@ static int right_of_letter(char ch) {
     default:
         return -1;
     }
+}
+
+// The square of the colour's king on its first rank, or -1 when it stands elsewhere.
+static Square king_at_home(int colour) {
+    const Square first = colour == WHITE ? A1 : A8;
+    for (Square s = first; s < first + 8; ++s)
+        if (board[s] == (colour | KING))
+            return s;
+    return -1;
+}
+
+// The rook of `colour` that a castling letter names on its first rank: K and Q (k and q) the
+// outermost one on the king's side and on the other, a file letter the one on that file.
+// -1 where a letter of K, Q, k, q finds none (the letter is dropped, as in the standard
+// notation); -2 where a file letter names no rook beside the king at home (refused).
+static Square rook_of_letter(char ch, int colour, Square king) {
+    const Square first = colour == WHITE ? A1 : A8;
+    const int    rook  = colour | ROOK;
+    const char   lower = to_lower(ch);
+    if (lower == 'k' || lower == 'q') {
+        if (king < 0)
+            return -1;
+        const int step = lower == 'k' ? -1 : 1;
+        for (Square s = lower == 'k' ? first + 7 : first; s != king; s += step)
+            if (board[s] == rook)
+                return s;
+        return -1;
+    }
+    const Square s = first + (lower - 'a');
+    return king >= 0 && board[s] == rook ? s : -2;
+}
+
+// The castling field in Chess960's notations (UCI_Chess960), on the board just placed:
+// Shredder-FEN's file letters (HAha) and X-FEN's K, Q, k, q for the outermost rooks. Sets the
+// rights and the castling squares; returns the text after the field, or nullptr when refused:
+// a file letter that names no rook of its colour on the first rank of its king, or two rooks
+// for one right.
+static const char* read_chess960_castling(const char* p) {
+    Square rooks[4] = {H1, A1, H8, A8};
+    int    rights   = 0;
+    if (*p == '-')
+        return p + 1;
+    for (;; ++p) {
+        const char ch    = *p;
+        const char lower = to_lower(ch);
+        if (lower != 'k' && lower != 'q' && (lower < 'a' || lower > 'h'))
+            break;
+        const int    colour = ch == lower ? BLACK : WHITE;
+        const Square king   = king_at_home(colour);
+        const Square rook   = rook_of_letter(ch, colour, king);
+        if (rook == -1)
+            continue;
+        if (rook < 0)
+            return refused_text("bad castling rights in fen");
+        const int index = (colour == BLACK ? 2 : 0) + (rook < king ? 1 : 0);
+        if ((rights & (1 << index)) && rooks[index] != rook)
+            return refused_text("bad castling rights in fen");
+        rights |= 1 << index;
+        rooks[index] = rook;
+    }
+    const Square white_king = rights & (WHITE_SHORT | WHITE_LONG) ? king_at_home(WHITE) : E1;
+    const Square black_king = rights & (BLACK_SHORT | BLACK_LONG) ? king_at_home(BLACK) : E8;
+    castle_rights[0]        = rights;
+    set_castling(castling_table(white_king, black_king, rooks));
+    return p;
 }
 
 // Whether a pawn of the side to move could capture onto s right after the double push
@@ -168,7 +234,16 @@ bool parse_fen(const char* fen) {
     fullmove_number  = 1;
 
     // Castling rights. A field not closed by a blank takes its rights from the board.
+    set_castling(STANDARD_CASTLING);
     p = skip_blanks(p);
+    if (chess960_notation) {
+        p = read_chess960_castling(p);
+        if (!p)
+            return false;
+        if (*p != ' ' && *p != 0 && *p != '\n')
+            return refuse("bad castling rights in fen");
+        return *p == ' ' ? read_counters(p) : check_material();
+    }
     if (*p == '-') {
         ++p;
     } else {
@@ -296,6 +371,22 @@ void print_board(int flip) {
                 flip ? "    h   g   f   e   d   c   b   a" : "    a   b   c   d   e   f   g   h");
 }
 
+// The rights of a Chess960 game as X-FEN writes them: K, Q, k, q for the outermost rook on
+// its side of the king, the rook's file letter for another.
+static char* write_chess960_castling(char* p, int rights) {
+    for (int i = 0; i < 4; ++i) {
+        if (!(rights & (1 << i)))
+            continue;
+        const CastlingRight& r      = castling.right[i];
+        const int            colour = i < 2 ? WHITE : BLACK;
+        const char letter = rook_of_letter(i % 2 ? 'q' : 'k', colour, r.king_from) == r.rook_from
+                                ? (i % 2 ? 'q' : 'k')
+                                : char('a' + (r.rook_from & 7));
+        *p++              = colour == WHITE ? char(letter - 'a' + 'A') : letter;
+    }
+    return p;
+}
+
 void write_fen(char* out, int move_number) {
     static const char letter[16] = {'?', 'P', 'K', 'N', '?', 'B', 'R', 'Q',
                                     '?', 'p', 'k', 'n', '?', 'b', 'r', 'q'};
@@ -324,14 +415,18 @@ void write_fen(char* out, int move_number) {
     const int rights = castle_rights[0];
     if (!rights)
         *p++ = '-';
-    if (rights & WHITE_SHORT)
-        *p++ = 'K';
-    if (rights & WHITE_LONG)
-        *p++ = 'Q';
-    if (rights & BLACK_SHORT)
-        *p++ = 'k';
-    if (rights & BLACK_LONG)
-        *p++ = 'q';
+    if (castling.chess960) {
+        p = write_chess960_castling(p, rights);
+    } else {
+        if (rights & WHITE_SHORT)
+            *p++ = 'K';
+        if (rights & WHITE_LONG)
+            *p++ = 'Q';
+        if (rights & BLACK_SHORT)
+            *p++ = 'k';
+        if (rights & BLACK_LONG)
+            *p++ = 'q';
+    }
     *p++ = ' ';
     if (ep_square[0]) {
         *p++ = char('a' + (ep_square[0] & 7));

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 #include "core/attacks.h"
+#include "core/castling.h"
 #include "core/history.h"
 #include "core/move.h"
 #include "core/position.h"
@@ -24,6 +25,7 @@
 #include "front/uci_go.h"
 #include "front/uci_input.h"
 #include "movegen/gen.h"
+#include "movegen/perft.h"
 #include "seam/limits.h"
 #include "seam/engine.h"
 #include "seam/report.h"
@@ -245,6 +247,8 @@ void restore_set_options() {
 // the table and the game record go on from one move to the next.
 std::string base_fen = START_FEN;
 Words       played;
+// The castling notation base_fen was read in: a FEN read in the other is read again.
+bool base_chess960 = false;
 // False after a refused "position", until a valid one: the interface then believes in a
 // position the engine does not have, and no move of another one may answer its "go".
 bool position_valid = true;
@@ -292,7 +296,8 @@ void run_position(const Words& w) {
         print_line("info string position: '%s' ignored", quoted(w[i]).c_str());
     const Words moves(w.begin() + std::ptrdiff_t(i < w.size() ? i + 1 : i), w.end());
 
-    bool continues = fen == base_fen && moves.size() >= played.size();
+    bool continues =
+        fen == base_fen && base_chess960 == chess960_notation && moves.size() >= played.size();
     for (std::size_t k = 0; continues && k < played.size(); ++k)
         continues = moves[k] == played[k];
     if (!continues) {
@@ -307,7 +312,8 @@ void run_position(const Words& w) {
             refuse_position(reason.c_str());
             return;
         }
-        base_fen = fen;
+        base_fen      = fen;
+        base_chess960 = chess960_notation;
         played.clear();
     }
     position_valid = true;
@@ -474,7 +480,41 @@ void print_bestmove(Move best, Move reply) {
         print_line("bestmove %s", text);
 }
 
+// The deepest "go perft": the per-ply state holds far more plies.
+constexpr std::int64_t MAX_PERFT_DEPTH = MAX_PLY;
+
+// go perft N: each legal move with the leaves of the move tree N - 1 plies below it, in the
+// order of generation, then their sum, as other engines write them.
+void run_perft(const Words& w) {
+    std::int64_t depth = 0;
+    if (w.size() != 3 || !parse_number(w[2], depth) || depth < 1 || depth > MAX_PERFT_DEPTH) {
+        print_line("info string go perft takes a depth from 1 to %lld",
+                   static_cast<long long>(MAX_PERFT_DEPTH));
+        return;
+    }
+    if (!position_valid) {
+        tell_no_position();
+        return;
+    }
+    std::vector<ScoredMove> lists(std::size_t(depth) * MAX_MOVES);
+    ScoredMove* const       end   = gen_legal(lists.data(), 0);
+    std::uint64_t           total = 0;
+    for (const ScoredMove* m = lists.data(); m != end; ++m) {
+        make_move(0, m->move);
+        const std::uint64_t leaves = perft(1, int(depth) - 1, end);
+        unmake_move(0, m->move);
+        print_line("%s: %llu", move_to_text(m->move), static_cast<unsigned long long>(leaves));
+        total += leaves;
+    }
+    print_line("%s", "");
+    print_line("Nodes searched: %llu", static_cast<unsigned long long>(total));
+}
+
 void run_go(const Words& w) {
+    if (edition.engine->perft && w.size() >= 2 && w[1] == "perft") {
+        run_perft(w);
+        return;
+    }
     // 1. The limits. The clock and increment are those of the side to move.
     const bool listed =
         read_go(w, side_to_move == WHITE ? 0 : 1, limits.go, edition.engine->mate_search);
@@ -552,7 +592,8 @@ void print_id() {
 void new_game() {
     set_position(START_FEN);
     edition.engine->new_game();
-    base_fen = START_FEN;
+    base_fen      = START_FEN;
+    base_chess960 = chess960_notation;
     played.clear();
     position_valid = true;
 }

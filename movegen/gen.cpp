@@ -2,6 +2,7 @@
 #include "movegen/gen.h"
 #include <cstdlib>
 #include "core/attacks.h"
+#include "core/castling.h"
 #include "core/check.h"
 #include "core/move.h"
 
@@ -262,27 +263,41 @@ ScoredMove* gen_captures(ScoredMove* out, int ply) {
     return gen_promotions(out, ~Bitboard(0), pinned, PROMO_QUEEN);
 }
 
+// Appends the castling move of right r when the side to move may play it: the squares between
+// king, rook and their destinations empty, and no square the king crosses attacked by `them`
+// (the king is not in check here, and king and rook stand on their squares while the right
+// exists). In Chess960 the rook may also shield the king's rank from an enemy rook or queen
+// behind it, which would check the king once the rook has gone.
+static inline ScoredMove* castle_if_legal(ScoredMove* out, const CastlingRight& r, int them,
+                                          Bitboard occ) {
+    if (occ & r.empty)
+        return out;
+    for (Bitboard crossed = r.crossed; crossed; crossed &= crossed - 1)
+        if (is_attacked(lowest_square(crossed), them))
+            return out;
+    if (castling.chess960 &&
+        (rank_attacks(r.rook_from) & piece_sets[them] & piece_sets[STRAIGHT_SLIDERS]))
+        return out;
+    (out++)->move = r.move;
+    return out;
+}
+
 ScoredMove* gen_quiet(int ply, ScoredMove* out) {
     Bitboard       pinned = find_pins();
     const int      us     = side_to_move;
     const Bitboard occ    = occupied();
     const int      rights = castle_rights[ply];
-    // Castling: king and rook are at home while the right exists, and the king is not in
-    // check here, so only the squares it crosses are tested.
+    // Castling first, short before long.
     if (us == WHITE) {
-        if ((rights & WHITE_SHORT) && !(occ & (bit(F1) | bit(G1))) && !is_attacked(F1, BLACK) &&
-            !is_attacked(G1, BLACK))
-            (out++)->move = encode_move(E1, G1, 0, ESQ, KING, CASTLE_SHORT);
-        if ((rights & WHITE_LONG) && !(occ & (bit(B1) | bit(C1) | bit(D1))) &&
-            !is_attacked(C1, BLACK) && !is_attacked(D1, BLACK))
-            (out++)->move = encode_move(E1, C1, 0, ESQ, KING, CASTLE_LONG);
+        if (rights & WHITE_SHORT)
+            out = castle_if_legal(out, castling.right[0], BLACK, occ);
+        if (rights & WHITE_LONG)
+            out = castle_if_legal(out, castling.right[1], BLACK, occ);
     } else {
-        if ((rights & BLACK_SHORT) && !(occ & (bit(F8) | bit(G8))) && !is_attacked(F8, WHITE) &&
-            !is_attacked(G8, WHITE))
-            (out++)->move = encode_move(E8, G8, 0, ESQ, BLACK | KING, CASTLE_SHORT);
-        if ((rights & BLACK_LONG) && !(occ & (bit(B8) | bit(C8) | bit(D8))) &&
-            !is_attacked(C8, WHITE) && !is_attacked(D8, WHITE))
-            (out++)->move = encode_move(E8, C8, 0, ESQ, BLACK | KING, CASTLE_LONG);
+        if (rights & BLACK_SHORT)
+            out = castle_if_legal(out, castling.right[2], WHITE, occ);
+        if (rights & BLACK_LONG)
+            out = castle_if_legal(out, castling.right[3], WHITE, occ);
     }
     out = gen_piece_moves(out, ~occ, pinned, piece_sets[us] & ~piece_sets[us | PAWN]);
     out = us ? gen_black_pawn_pushes(out, ~Bitboard(0), pinned)

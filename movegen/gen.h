@@ -38,5 +38,5 @@ ScoredMove* gen_legal(ScoredMove* out, int ply);
 // All legal moves of the game position into root_moves.
 void gen_root_moves();
 // The move of root_moves with the from, to and promotion fields of `fields`
-// (see move_text_fields), or 0.
+// (see move_text_fields), or 0: castling as the king's move to its destination.
 Move find_root_move(Move fields);

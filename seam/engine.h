@@ -56,4 +56,6 @@ struct Engine {
     int                 option_count;
     // Whether "go mate N" is a limit the engine searches for.
     bool mate_search;
+    // Whether "go perft N" counts the legal move tree of the position instead of searching.
+    bool perft;
 };

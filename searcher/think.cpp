@@ -106,6 +106,7 @@ const Engine faithful_engine = {
     .options      = nullptr,
     .option_count = 0,
     .mate_search  = false,
+    .perft        = false,
 };
 
 SearchResult think() {

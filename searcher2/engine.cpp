@@ -13,6 +13,7 @@
 #include <random>
 #include <thread>
 #include <vector>
+#include "core/castling.h"
 #include "core/history.h"
 #include "core/text.h"
 #include "movegen/gen.h"
@@ -354,6 +355,10 @@ int seam_table_size(int megabytes) {
 
 void nothing_to_do() {}
 
+void set_chess960(std::int64_t on) {
+    chess960_notation = on != 0;
+}
+
 // At the program's end the helpers are told to go, so that none outlives the process's exit.
 void shut_down() {
     stop_helper_threads();
@@ -416,6 +421,15 @@ const EngineOption options[] = {
      .set          = set_move_overhead,
      .set_text     = nullptr,
      .initial_text = ""},
+    // Castling as the king taking its own rook, and Chess960's castling rights in a FEN.
+    {.name         = "UCI_Chess960",
+     .kind         = OptionKind::CHECK,
+     .initial      = 0,
+     .min          = 0,
+     .max          = 1,
+     .set          = set_chess960,
+     .set_text     = nullptr,
+     .initial_text = ""},
 };
 
 } // namespace
@@ -437,4 +451,5 @@ const Engine varox2_engine = {
     .options      = options,
     .option_count = int(sizeof options / sizeof options[0]),
     .mate_search  = true,
+    .perft        = true,
 };

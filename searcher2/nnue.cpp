@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include "core/castling.h"
 #include "core/position.h"
 #ifdef __AVX2__
 #include <immintrin.h>
@@ -167,15 +168,15 @@ static MoveChanges move_changes(Move m) {
     c.add[0]    = {moving, to};
     switch (move_kind(m)) {
     case CASTLE_SHORT:
-        c.add[1]    = {side | ROOK, from + 1};
-        c.remove[1] = {side | ROOK, from + 3};
+    case CASTLE_LONG: {
+        // In Chess960 the king or the rook may stay on its square: its input is removed and
+        // added again, which leaves the sums as they were.
+        const CastlingRight& r = castling_of(m);
+        c.add[1]               = {side | ROOK, r.rook_to};
+        c.remove[1]            = {side | ROOK, r.rook_from};
         c.adds = c.removes = 2;
         return c;
-    case CASTLE_LONG:
-        c.add[1]    = {side | ROOK, from - 1};
-        c.remove[1] = {side | ROOK, from - 4};
-        c.adds = c.removes = 2;
-        return c;
+    }
     case EN_PASSANT:
         c.remove[1] = {captured, side ? to + 8 : to - 8};
         c.removes   = 2;

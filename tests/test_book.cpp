@@ -7,6 +7,7 @@
 #include <string>
 #include "book/book.h"
 #include "core/attacks.h"
+#include "core/castling.h"
 #include "core/move.h"
 #include "core/position.h"
 #include "core/text.h"
@@ -180,6 +181,25 @@ TEST(Book, LostCastlingRightIsAnotherPosition) {
         EXPECT_EQ(image[c.rook], c.rook < A8 ? BOOK_ROOK : BOOK_BLACK | BOOK_ROOK);
         EXPECT_EQ(book_move(), 0u);
     }
+}
+
+// The book's castling (e1g1 in its records) is found among the legal moves whichever notation
+// varox 2's dialogue writes castling in: with UCI_Chess960 the book still answers.
+TEST(Book, CastlingInEitherNotation) {
+    const char* const fen = "rnbqkb1r/pp2pppp/2p2n2/3p4/8/5NP1/PPPPPPBP/RNBQK2R w KQkq - 0 1";
+    for (const bool chess960 : {false, true}) {
+        SCOPED_TRACE(chess960 ? "Chess960's notation" : "the standard notation");
+        chess960_notation = chess960;
+        ASSERT_TRUE(set_position(fen));
+        int castlings = 0;
+        for (int draw = 0; draw < 40; ++draw) {
+            const Move m = book_move();
+            ASSERT_NE(m, 0u); // the weights of this record add up to 100
+            castlings += is_castling(m);
+        }
+        EXPECT_GT(castlings, 0);
+    }
+    chess960_notation = false;
 }
 
 TEST(Book, TooFewMenOrBadCodesAreNotLookedUp) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 #include "core/attacks.h"
+#include "core/castling.h"
 #include "core/move.h"
 #include "core/position.h"
 #include "front/setup.h"
@@ -69,10 +70,11 @@ struct NetworkGuard { // puts the built-in network back when a test has loaded a
 
 } // namespace
 
-// Random walks from positions with every kind of move: each walk plays legal moves and null
-// moves, with a take-back now and then, to a random depth and then takes everything back. After
-// each step the incremental accumulators (the stack's, computed lazily, and chains of eager
-// updates through both kernels) must equal a fresh one, and the two paths' evaluations agree.
+// Random walks from positions with every kind of move (Chess960's castlings too): each walk plays
+// legal moves and null moves, with a take-back now and then, to a random depth and then takes
+// everything back. After each step the incremental accumulators (the stack's, computed lazily, and
+// chains of eager updates through both kernels) must equal a fresh one, and the two paths'
+// evaluations agree.
 TEST(Nnue, IncrementalAccumulatorsEqualFreshOnes) {
     const char* starts[] = {
         START_FEN,
@@ -82,7 +84,15 @@ TEST(Nnue, IncrementalAccumulatorsEqualFreshOnes) {
         "r3k2r/1P4P1/8/3pP3/8/8/1p4p1/R3K2R w KQkq d6 0 1",
         "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1",
         "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        // Chess960: castling at once both ways, with the king or the rook staying where it is.
+        "1r2k1r1/pppppppp/8/8/8/8/PPPPPPPP/1R2K1R1 w GBgb - 0 1",
+        "6kr/pppppppp/8/8/8/8/PPPPPPPP/R1K4R w HAh - 0 1",
     };
+    // The standard FENs read the same in Chess960's notation.
+    struct Notation960 {
+        Notation960() { chess960_notation = true; }
+        ~Notation960() { chess960_notation = false; }
+    } notation;
     auto         stack  = std::make_unique<AccumulatorStack>();
     auto         eager  = std::make_unique<Accumulator[]>(MAX_PLY + 2);
     auto         simple = std::make_unique<Accumulator[]>(MAX_PLY + 2);

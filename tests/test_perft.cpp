@@ -1,7 +1,11 @@
 // Perft: leaf counts of the legal move tree against published values.
 #include <gtest/gtest.h>
+#include <fstream>
+#include <string>
+#include <vector>
+#include "core/castling.h"
 #include "front/setup.h"
-#include "tools/perft_count.h"
+#include "movegen/perft.h"
 
 namespace {
 ScoredMove lists[32 * MAX_MOVES];
@@ -18,6 +22,42 @@ void expect_counts(const PerftCase* first, const PerftCase* last) {
         ASSERT_TRUE(set_position(c->fen)) << setboard_error;
         EXPECT_EQ(perft(0, c->depth, lists), c->nodes);
     }
+}
+
+// The Chess960 positions of tests/data/chess960_perft.txt with the leaves stockfish counted
+// (tools/make_chess960_perft.py): starting positions to depth 5, then positions of games with a
+// castling move at hand to depth 4.
+struct Chess960Case {
+    std::string   fen;
+    int           depth;
+    std::uint64_t nodes;
+};
+
+std::vector<Chess960Case> chess960_cases() {
+    std::vector<Chess960Case> cases;
+    std::ifstream             in(VAROX_TEST_DATA "/chess960_perft.txt");
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t bar = line.find(" | "), second = line.find(" | ", bar + 3);
+        if (line.empty() || line[0] == '#' || second == std::string::npos)
+            continue;
+        cases.push_back({line.substr(0, bar), std::stoi(line.substr(bar + 3)),
+                         std::stoull(line.substr(second + 3))});
+    }
+    return cases;
+}
+
+// Counts the cases [first, first + count) of the file with Chess960's notation.
+void expect_chess960_counts(std::size_t first, std::size_t count) {
+    const std::vector<Chess960Case> cases = chess960_cases();
+    ASSERT_GE(cases.size(), 140u);
+    chess960_notation = true;
+    for (std::size_t i = first; i < cases.size() && i < first + count; ++i) {
+        const Chess960Case& c = cases[i];
+        SCOPED_TRACE(c.fen);
+        ASSERT_TRUE(set_position(c.fen.c_str())) << setboard_error;
+        EXPECT_EQ(perft(0, c.depth, lists), c.nodes);
+    }
+    chess960_notation = false;
 }
 } // namespace
 
@@ -64,4 +104,14 @@ TEST(Perft, SlowDeeperCounts) {
         {"r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", 5, 164075551},
     };
     expect_counts(std::begin(cases), std::end(cases));
+}
+
+// A few of the Chess960 positions in every build; all of them below.
+TEST(Perft, Chess960MatchesStockfish) {
+    expect_chess960_counts(0, 4);
+    expect_chess960_counts(120, 12);
+}
+
+TEST(Perft, SlowChess960MatchesStockfish) {
+    expect_chess960_counts(0, 1000);
 }

@@ -11,6 +11,7 @@
 #include "searcher2/level.h"
 #include "searcher2/see.h"
 #include "searcher2/time.h"
+#include "core/castling.h"
 #include "core/history.h"
 #include "tests/helpers.h"
 
@@ -693,4 +694,33 @@ TEST(Search2, MultiPVShowsTheBestLinesInOrder) {
         EXPECT_EQ(r.best, g.lines[by_depth[last][0]][0]);
         EXPECT_EQ(r.score, g.reports[by_depth[last][0]].score);
     }
+}
+
+// Chess960 positions searched by two threads with either evaluation: the helpers take the
+// game's castling squares with its position, and every line shown is legal (the sanitizer
+// builds watch the evaluations' reads of kings and rooks off their usual squares).
+TEST(Search2Threads, SearchesChess960Positions) {
+    const char* const fens[] = {
+        "1r2k1r1/pppppppp/8/8/8/8/PPPPPPPP/1R2K1R1 w GBgb - 0 1",
+        "6kr/pppppppp/8/8/8/8/PPPPPPPP/R1K4R w HAh - 0 1",
+        "qrk1nrbn/p1bppp1p/1pp5/5Pp1/P3P3/2P5/1P1P2PP/QRKBNRBN b FBfb - 0 5",
+        "bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w HFhf - 0 1",
+    };
+    chess960_notation = true;
+    varox2::init();
+    varox2::set_threads(2);
+    for (const bool network : {true, false}) {
+        varox2::set_use_network(network);
+        for (const char* fen : fens) {
+            SCOPED_TRACE(testing::Message() << fen << (network ? " (network)" : ""));
+            Gathered           g;
+            const SearchResult r = search2(fen, GoLimits{.nodes = 40000}, &g);
+            EXPECT_TRUE(line_is_legal({r.best}));
+            for (const std::vector<Move>& line : g.lines)
+                EXPECT_TRUE(line_is_legal(line));
+        }
+    }
+    varox2::set_use_network(true);
+    varox2::set_threads(1);
+    chess960_notation = false;
 }

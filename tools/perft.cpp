@@ -7,7 +7,7 @@
 #include "core/text.h"
 #include "front/main.h"
 #include "front/setup.h"
-#include "tools/perft_count.h"
+#include "movegen/perft.h"
 
 // Deep enough for any depth anyone will wait for; the per-ply arrays hold 64 plies.
 static constexpr int MAX_DEPTH = 60;

@@ -7,6 +7,9 @@ command -v cmake >/dev/null || need+=(cmake)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 command -v clang++ >/dev/null || need+=(clang)
 command -v clang-format >/dev/null || need+=(clang-format)
+# Debian's stockfish: the oracle of the Chess960 perft (tests/scripts/chess960_perft.sh,
+# tools/make_chess960_perft.py).
+[ -x /usr/games/stockfish ] || command -v stockfish >/dev/null || need+=(stockfish)
 # libFuzzer and the sanitizer runtimes of clang, for the fuzz target.
 compgen -G "/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-*.a" >/dev/null ||
     need+=(libclang-rt-dev)

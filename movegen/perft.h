@@ -1,4 +1,5 @@
-// Leaf count of the legal move tree, shared by the perft tool and the perft suite.
+// Leaf count of the legal move tree, shared by the perft tool, the perft suite and varox 2's
+// "go perft".
 #pragma once
 #include <cstdint>
 #include "core/move.h"
