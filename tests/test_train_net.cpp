@@ -82,7 +82,7 @@ TEST(TrainNet, TrainingLearnsTheSameOnAnyNumberOfThreads) {
     std::vector<unsigned char> networks[2];
     for (int threads : {1, 2}) {
         SCOPED_TRACE(threads);
-        train::FloatNetwork net(64);
+        train::FloatNetwork net(64, 8);
         std::mt19937_64     random(3);
         train::randomise(net, random);
         train::TrainSettings settings;

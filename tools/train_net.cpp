@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <thread>
 #include "core/types.h"
-#include "searcher2/nnue.h"
+#include "searcher2/nnue_shape.h"
 
 namespace train {
 
@@ -122,6 +122,10 @@ PackedPosition parse_position(const std::string& line) {
     return p;
 }
 
+int position_men(const PackedPosition& p) {
+    return count_men(p.occupied);
+}
+
 int position_inputs(const PackedPosition& p, int* white_view, int* black_view) {
     int n = 0;
     for (Bitboard men = p.occupied; men; men &= men - 1, ++n) {
@@ -190,8 +194,14 @@ void write_packed(const std::string& path, const std::vector<PackedPosition>& po
 // ---------------------------------------------------------------------------------------------
 // The network in floating point
 
-FloatNetwork::FloatNetwork(int hidden_size)
-    : hidden(hidden_size), params(std::size_t(NNUE_INPUTS + 3) * hidden_size + 1) {}
+FloatNetwork::FloatNetwork(int hidden_size, int bucket_count)
+    : hidden(hidden_size), buckets(bucket_count),
+      params(std::size_t(NNUE_INPUTS + 1) * hidden_size +
+             2 * std::size_t(hidden_size) * bucket_count + bucket_count) {}
+
+int FloatNetwork::bucket(const PackedPosition& p) const {
+    return varox2::nnue_bucket(position_men(p), buckets);
+}
 
 void randomise(FloatNetwork& net, std::mt19937_64& rng) {
     // Uniform draws from the 64-bit generator alone, the same on every library.
@@ -203,7 +213,7 @@ void randomise(FloatNetwork& net, std::mt19937_64& rng) {
     for (int i = 0; i < NNUE_INPUTS * net.hidden; ++i)
         net.feature_weights()[i] = uniform(0.1f);
     const float output_limit = 1.0f / std::sqrt(float(2 * net.hidden));
-    for (int i = 0; i < 2 * net.hidden; ++i)
+    for (int i = 0; i < 2 * net.hidden * net.buckets; ++i)
         net.output_weights()[i] = uniform(output_limit);
 }
 
@@ -228,13 +238,13 @@ static void accumulate(const FloatNetwork& net, const PackedPosition& p, float* 
     }
 }
 
-// The output (an evaluation / NNUE_SCALE) from the accumulated inputs, for the side to move.
-// Summed in 8 lanes (hidden is a multiple of 16), added up in a fixed order at the end.
-static float output(const FloatNetwork& net, const float* acc, int side) {
+// The output of `bucket` (an evaluation / NNUE_SCALE) from the accumulated inputs, for the side
+// to move. Summed in 8 lanes (hidden is a multiple of 16), added up in a fixed order at the end.
+static float output(const FloatNetwork& net, const float* acc, int side, int bucket) {
     const int H                  = net.hidden;
     const float* __restrict us   = acc + (side ? H : 0);
     const float* __restrict them = acc + (side ? 0 : H);
-    const float* __restrict w    = net.output_weights();
+    const float* __restrict w    = net.output_weights() + std::size_t(bucket) * 2 * H;
     float lanes[8]               = {};
     for (int h = 0; h < H; h += 8)
         for (int j = 0; j < 8; ++j) {
@@ -243,13 +253,13 @@ static float output(const FloatNetwork& net, const float* acc, int side) {
         }
     const float sum = ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) +
                       ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7]));
-    return sum + *net.output_bias();
+    return sum + net.output_bias()[bucket];
 }
 
 float evaluate_cp(const FloatNetwork& net, const PackedPosition& p) {
     std::vector<float> acc(2 * std::size_t(net.hidden));
     accumulate(net, p, acc.data());
-    return output(net, acc.data(), p.side) * varox2::NNUE_SCALE;
+    return output(net, acc.data(), p.side, net.bucket(p)) * varox2::NNUE_SCALE;
 }
 
 std::vector<unsigned char> quantise(const FloatNetwork& net) {
@@ -269,21 +279,26 @@ std::vector<unsigned char> quantise(const FloatNetwork& net) {
     };
     put16(net.feature_weights(), std::size_t(NNUE_INPUTS) * H, NNUE_QA, 32767);
     put16(net.feature_bias(), H, NNUE_QA, 32767);
-    put16(net.output_weights(), 2 * std::size_t(H), NNUE_QB, NNUE_MAX_OUTPUT_WEIGHT);
-    const std::int32_t bias = std::int32_t(std::lround(*net.output_bias() * NNUE_QA * NNUE_QB));
-    put(&bias, 4);
+    put16(net.output_weights(), 2 * std::size_t(H) * net.buckets, NNUE_QB, NNUE_MAX_OUTPUT_WEIGHT);
+    for (int b = 0; b < net.buckets; ++b) {
+        const std::int32_t bias =
+            std::int32_t(std::lround(net.output_bias()[b] * NNUE_QA * NNUE_QB));
+        put(&bias, 4);
+    }
 
     const std::uint32_t weight_bytes = std::uint32_t(bytes.size() - NNUE_HEADER_BYTES);
-    const std::uint32_t header[10]   = {NNUE_MAGIC,
-                                        NNUE_VERSION,
-                                        NNUE_INPUTS,
-                                        std::uint32_t(H),
-                                        NNUE_ACTIVATION_SCREL,
-                                        NNUE_QA,
-                                        NNUE_QB,
-                                        NNUE_SCALE,
-                                        weight_bytes,
-                                        nnue_crc32(bytes.data() + NNUE_HEADER_BYTES, weight_bytes)};
+    std::uint32_t       header[NNUE_FIELDS];
+    header[NNUE_FIELD_MAGIC]        = NNUE_MAGIC;
+    header[NNUE_FIELD_VERSION]      = NNUE_VERSION;
+    header[NNUE_FIELD_INPUTS]       = NNUE_INPUTS;
+    header[NNUE_FIELD_HIDDEN]       = std::uint32_t(H);
+    header[NNUE_FIELD_ACTIVATION]   = NNUE_ACTIVATION_SCREL;
+    header[NNUE_FIELD_QA]           = NNUE_QA;
+    header[NNUE_FIELD_QB]           = NNUE_QB;
+    header[NNUE_FIELD_SCALE]        = NNUE_SCALE;
+    header[NNUE_FIELD_WEIGHT_BYTES] = weight_bytes;
+    header[NNUE_FIELD_CRC]          = nnue_crc32(bytes.data() + NNUE_HEADER_BYTES, weight_bytes);
+    header[NNUE_FIELD_BUCKETS]      = std::uint32_t(net.buckets);
     std::memcpy(bytes.data(), header, sizeof header);
     return bytes;
 }
@@ -335,16 +350,18 @@ static double add_gradient(const FloatNetwork& net, const TrainSettings& s, cons
     const int n = position_inputs(p, inputs[0], inputs[1]);
     const int H = net.hidden;
     accumulate(net, p, acc);
-    const float  out  = output(net, acc, p.side);
-    const double pred = prediction(out, s);
-    const double diff = pred - target(p, s);
+    const int    bucket = net.bucket(p);
+    const float  out    = output(net, acc, p.side, bucket);
+    const double pred   = prediction(out, s);
+    const double diff   = pred - target(p, s);
     const float  dout = float(2 * diff * pred * (1 - pred) * varox2::NNUE_SCALE / s.sigmoid_scale);
 
-    // Output layer, and the hidden layer's deltas: the side to move's half reads output
-    // weights [0, H), the other's [H, 2H).
-    const int us              = p.side ? 1 : 0;
-    const float* __restrict w = net.output_weights();
-    float* __restrict gw      = grad + (net.output_weights() - net.feature_weights());
+    // The bucket's output layer, and the hidden layer's deltas: the side to move's half reads
+    // the bucket's output weights [0, H), the other's [H, 2H).
+    const int         us      = p.side ? 1 : 0;
+    const std::size_t outputs = std::size_t(bucket) * 2 * H;
+    const float* __restrict w = net.output_weights() + outputs;
+    float* __restrict gw      = grad + (net.output_weights() - net.feature_weights()) + outputs;
     for (int half = 0; half < 2; ++half) {
         const int view             = us ^ half;
         const float* __restrict a  = acc + view * H;
@@ -358,7 +375,7 @@ static double add_gradient(const FloatNetwork& net, const TrainSettings& s, cons
             d[h] = (x > 0.0f && x < 1.0f) ? dout * wh[h] * 2 * x : 0.0f;
         }
     }
-    grad[net.params.size() - 1] += dout;
+    grad[(net.output_bias() - net.feature_weights()) + bucket] += dout;
 
     // Feature transformer: only the rows of the active inputs.
     float* __restrict gb = grad + (net.feature_bias() - net.feature_weights());
@@ -434,9 +451,10 @@ double Trainer::loss(const PackedPosition* positions, std::size_t count) const {
             const std::size_t end   = count * (s + 1) / GRADIENT_SLICES;
             for (std::size_t i = begin; i < end; ++i) {
                 accumulate(net_, positions[i], acc.data());
-                const double diff =
-                    prediction(output(net_, acc.data(), positions[i].side), settings_) -
-                    target(positions[i], settings_);
+                const PackedPosition& p = positions[i];
+                const double          diff =
+                    prediction(output(net_, acc.data(), p.side, net_.bucket(p)), settings_) -
+                    target(p, settings_);
                 losses[s] += diff * diff;
             }
         }

@@ -1,8 +1,8 @@
 // The network trainer's parts: the packed training positions and their text form, the network
 // in floating point with its evaluation, the training of one batch on several threads, and the
-// quantised network file the engine reads (searcher2/nnue.h). Used by varox-train
-// (tools/train.cpp) and by the tests, which hold the engine's quantised evaluation against the
-// evaluation here. Errors are thrown as std::runtime_error.
+// quantised network file the engine reads. The network's shape is searcher2/nnue_shape.h's, the
+// engine's. Used by varox-train (tools/train.cpp) and by the tests, which hold the engine's
+// quantised evaluation against the evaluation here. Errors are thrown as std::runtime_error.
 #pragma once
 #include <cstdint>
 #include <random>
@@ -33,24 +33,29 @@ PackedPosition parse_fen(const std::string& fen);
 std::vector<PackedPosition> read_positions(const std::string& path);
 void write_packed(const std::string& path, const std::vector<PackedPosition>& positions);
 
-// The inputs of a position for the view of WHITE and of BLACK (searcher2/nnue.h's nnue_input);
+// The inputs of a position for the view of WHITE and of BLACK (nnue_shape.h's nnue_input);
 // returns their number (at most 32).
 int position_inputs(const PackedPosition& p, int* white_view, int* black_view);
+// The number of men of a position.
+int position_men(const PackedPosition& p);
 
 // The network in floating point: every parameter in one array, in the order of the network file.
 struct FloatNetwork {
-    int                hidden = 0;
+    int                hidden  = 0;
+    int                buckets = 0;
     std::vector<float> params;
 
-    explicit FloatNetwork(int hidden_size);
+    FloatNetwork(int hidden_size, int bucket_count);
     float*       feature_weights() { return params.data(); } // [input][hidden]
     float*       feature_bias() { return feature_weights() + 768 * hidden; }
-    float*       output_weights() { return feature_bias() + hidden; } // [2][hidden]
-    float*       output_bias() { return output_weights() + 2 * hidden; }
+    float*       output_weights() { return feature_bias() + hidden; } // [bucket][2][hidden]
+    float*       output_bias() { return output_weights() + 2 * hidden * buckets; } // [bucket]
     const float* feature_weights() const { return params.data(); }
     const float* feature_bias() const { return feature_weights() + 768 * hidden; }
     const float* output_weights() const { return feature_bias() + hidden; }
-    const float* output_bias() const { return output_weights() + 2 * hidden; }
+    const float* output_bias() const { return output_weights() + 2 * hidden * buckets; }
+    // The bucket whose output evaluates p.
+    int bucket(const PackedPosition& p) const;
 };
 // Small random weights, zero biases.
 void randomise(FloatNetwork& net, std::mt19937_64& rng);
@@ -61,7 +66,7 @@ inline constexpr float WEIGHT_LIMIT = 1.98f;
 // The network's evaluation of p in centipawns, for the side to move.
 float evaluate_cp(const FloatNetwork& net, const PackedPosition& p);
 
-// The network file of searcher2/nnue.h: the weights rounded to the engine's fixed point.
+// The network file (searcher2/nnue_shape.h): the weights rounded to the engine's fixed point.
 std::vector<unsigned char> quantise(const FloatNetwork& net);
 void                       write_network(const std::string& path, const FloatNetwork& net);
 
