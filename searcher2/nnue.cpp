@@ -61,6 +61,50 @@ static int output(const Network& net, const std::int16_t* us, const std::int16_t
     return int(out * NNUE_SCALE / (NNUE_QA * NNUE_QB));
 }
 
+// Positions of even material, White to move, one in each bucket of eight (2 to 32 men): a
+// network whose evaluation of one of them lies beyond NNUE_SANE_EVAL is out of scale.
+static constexpr const char* EVEN_POSITIONS[] = {
+    "8/4k3/4p3/8/8/4P3/4K3/8",
+    "8/5kpp/8/8/8/8/5KPP/8",
+    "4k3/pppp4/8/8/8/8/PPPP4/4K3",
+    "4k3/pppppp2/8/8/8/8/PPPPPP2/4K3",
+    "4k3/pppppppp/8/8/8/8/PPPPPPPP/4K3",
+    "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R",
+    "r1bqk2r/pppppppp/8/8/8/8/PPPPPPPP/R1BQK2R",
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR",
+};
+
+// The evaluation by `net` of the men of a FEN's board, White to move, in plain loops; *men gets
+// their number.
+static int evaluate_placement(const Network& net, const char* placement, int* men) {
+    static constexpr char LETTERS[] = "PKN.BRQ"; // [kind - 1]
+    Accumulator           acc;
+    for (int view = 0; view < 2; ++view)
+        std::memcpy(acc.values[view], net.feature_bias, sizeof acc.values[view]);
+    *men = 0;
+    for (int rank = 7, file = 0; *placement; ++placement) {
+        const char c = *placement;
+        if (c == '/') {
+            --rank;
+            file = 0;
+        } else if (c >= '1' && c <= '8') {
+            file += c - '0';
+        } else {
+            const char* letter = std::strchr(LETTERS, c >= 'a' ? c - 'a' + 'A' : c);
+            const int   code   = int(letter - LETTERS + 1) | (c >= 'a' ? BLACK : WHITE);
+            for (int view : {WHITE, BLACK}) {
+                const std::int16_t* row =
+                    net.feature_weights[nnue_input(view, code, rank * 8 + file)];
+                for (int h = 0; h < NNUE_HIDDEN; ++h)
+                    acc.values[view >> 3][h] = std::int16_t(acc.values[view >> 3][h] + row[h]);
+            }
+            ++file;
+            ++*men;
+        }
+    }
+    return output(net, acc.values[0], acc.values[1], nnue_bucket(*men));
+}
+
 // Null when the bytes are a network this program can use, otherwise why not. On success the
 // weights are in *out.
 static const char* check_network(const unsigned char* bytes, std::size_t n, Network* out) {
@@ -124,6 +168,17 @@ static const char* check_network(const unsigned char* bytes, std::size_t n, Netw
             largest = std::max(largest, std::abs(int(out->feature_weights[i][h])));
         if (std::abs(int(out->feature_bias[h])) + 32 * largest > 32767)
             return "a network whose weights could overflow the accumulator";
+    }
+    for (const char* placement : EVEN_POSITIONS) {
+        int       men = 0;
+        const int e   = evaluate_placement(*out, placement, &men);
+        if (e > NNUE_SANE_EVAL || e < -NNUE_SANE_EVAL) {
+            std::snprintf(refusal, sizeof refusal,
+                          "a network whose outputs are out of scale: it scores a position of "
+                          "even material (%d men) %d centipawns, beyond %d",
+                          men, e, NNUE_SANE_EVAL);
+            return refusal;
+        }
     }
     return nullptr;
 }

@@ -24,6 +24,12 @@ inline constexpr std::size_t NNUE_WEIGHT_BYTES = nnue_weight_bytes(NNUE_HIDDEN, 
 // The largest network file this program takes.
 inline constexpr std::size_t NNUE_FILE_BYTES = NNUE_HEADER_BYTES + NNUE_WEIGHT_BYTES;
 
+// The evaluation of a few fixed positions of even material, one for each bucket, must lie within
+// this many centipawns for a network to be taken: a network that calls an even game won for
+// either side to move (an absurd output bias, say) would make the search swing by its side to
+// move from one depth to the next.
+inline constexpr int NNUE_SANE_EVAL = 2000;
+
 // The network in use.
 extern Network nnue_network;
 

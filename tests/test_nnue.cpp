@@ -14,6 +14,7 @@
 #include "core/position.h"
 #include "front/setup.h"
 #include "movegen/gen.h"
+#include "searcher2/engine.h"
 #include "searcher2/nnue.h"
 #include "tools/train_net.h"
 
@@ -279,6 +280,13 @@ TEST(Nnue, DamagedOrForeignFilesAreRefused) {
               nnue_crc32(b.data() + NNUE_HEADER_BYTES, b.size() - NNUE_HEADER_BYTES));
         return b;
     };
+    // The output bias of `bucket` in a file of `buckets` buckets set to v.
+    auto with_bias = [&](std::vector<unsigned char> b, int buckets, int bucket, std::int32_t v) {
+        std::memcpy(b.data() + b.size() - 4 * (buckets - bucket), &v, 4);
+        return sealed(b);
+    };
+    const int good_buckets = int(
+        (good.size() - NNUE_HEADER_BYTES) == nnue_weight_bytes(NNUE_HIDDEN, 1) ? 1 : NNUE_BUCKETS);
     const std::size_t output_weights =
         NNUE_HEADER_BYTES + 2 * std::size_t(NNUE_INPUTS + 1) * NNUE_HIDDEN;
     struct Case {
@@ -344,6 +352,15 @@ TEST(Nnue, DamagedOrForeignFilesAreRefused) {
         put32(b, NNUE_FIELD_VERSION, NNUE_VERSION_1);
         cases.push_back({"buckets in a file of the first version", b, "bytes of weights"});
     }
+    // Outputs that call an even position won for the side to move, whichever it is: the search
+    // would swing from one depth to the next.
+    cases.push_back(
+        {"an output bias of 3e7", with_bias(good, good_buckets, 0, 30000000), "out of scale"});
+    cases.push_back(
+        {"an output bias of -3e7", with_bias(good, good_buckets, 0, -30000000), "out of scale"});
+    cases.push_back({"one bucket's output bias of 3e7",
+                     with_bias(bucketed, NNUE_BUCKETS, NNUE_BUCKETS - 1, 30000000),
+                     "out of scale"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         error = nullptr;
@@ -409,6 +426,40 @@ TEST(Nnue, OneOutputServesEveryBucket) {
         }
         EXPECT_NEAR(evaluations[0][i][0], exact, 25);
     }
+}
+
+// EvalFile with a network whose outputs are out of scale (the built-in one with an output bias
+// of 3e7, its checksum made good, which scores every position about 735,000 centipawns for the
+// side to move: searches with it swung between +14,000 and -14,000 from one depth to the next)
+// says why in an info string and keeps the network in use.
+TEST(Nnue, EvalFileRefusesANetworkOutOfScale) {
+    NetworkGuard               guard;
+    std::vector<unsigned char> bytes(builtin_network_bytes(),
+                                     builtin_network_bytes() + builtin_network_size());
+    const std::int32_t         bias = 30000000;
+    ASSERT_GT(bytes.size(), NNUE_HEADER_BYTES);
+    std::memcpy(&bytes.back() - 3, &bias, 4);
+    const std::uint32_t crc =
+        nnue_crc32(bytes.data() + NNUE_HEADER_BYTES, bytes.size() - NNUE_HEADER_BYTES);
+    std::memcpy(bytes.data() + 4 * NNUE_FIELD_CRC, &crc, 4);
+    const std::string path = testing::TempDir() + "varox_nnue_scale.nnue";
+    std::FILE*        f    = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    const auto in_use = std::make_unique<Network>(nnue_network);
+
+    testing::internal::CaptureStdout();
+    set_eval_file(path.c_str());
+    const std::string said = testing::internal::GetCapturedStdout();
+    std::remove(path.c_str());
+    EXPECT_NE(said.find("info string EvalFile " + path +
+                        " refused: a network whose outputs are "
+                        "out of scale"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("the network in use stays"), std::string::npos) << said;
+    EXPECT_EQ(std::memcmp(&nnue_network, in_use.get(), NNUE_WEIGHT_BYTES), 0);
 }
 
 // The committed network is whole and knows material: the start position is near equal, and a
