@@ -50,6 +50,9 @@ static int piece_code(char c) {
     }
 }
 
+// The largest score in centipawns a position may carry.
+static constexpr int MAX_SCORE = 32000;
+
 PackedPosition parse_fen(const std::string& fen) {
     int         board[64] = {};
     std::size_t i         = 0;
@@ -108,8 +111,8 @@ PackedPosition parse_position(const std::string& line) {
     const std::string score = line.substr(bar1 + 1, bar2 - bar1 - 1);
     char*             end   = nullptr;
     const long        s     = std::strtol(score.c_str(), &end, 10);
-    if (end == score.c_str() || std::strspn(end, " \t") != std::strlen(end) || s < -32000 ||
-        s > 32000)
+    if (end == score.c_str() || std::strspn(end, " \t") != std::strlen(end) || s < -MAX_SCORE ||
+        s > MAX_SCORE)
         throw std::runtime_error("the score is no number of centipawns");
     p.score = std::int16_t(s);
 
@@ -124,6 +127,35 @@ PackedPosition parse_position(const std::string& line) {
 
 int position_men(const PackedPosition& p) {
     return count_men(p.occupied);
+}
+
+static std::string square_name(int sq) {
+    return {char('a' + sq % 8), char('1' + sq / 8)};
+}
+
+std::string position_fault(const PackedPosition& p) {
+    const int men = position_men(p);
+    if (men > 32)
+        return std::to_string(men) + " men, more than 32";
+    int kings[2] = {0, 0}, n = 0;
+    for (Bitboard set = p.occupied; set; set &= set - 1, ++n) {
+        const int code = p.codes[n / 2] >> (n % 2 * 4) & 15;
+        if ((code & TYPE) == 0 || (code & TYPE) == 4)
+            return "no man's code (" + std::to_string(code) + ") on " +
+                   square_name(lowest_square(set));
+        if ((code & TYPE) == KING)
+            ++kings[code >> 3];
+    }
+    if (kings[0] != 1 || kings[1] != 1)
+        return "not one king of each colour";
+    if (p.side != WHITE && p.side != BLACK)
+        return "a side to move of " + std::to_string(p.side) + " (0 White, 8 Black)";
+    if (p.result > 2)
+        return "a result of " + std::to_string(p.result) + " (2 White won, 1 a draw, 0 Black won)";
+    if (p.score < -MAX_SCORE || p.score > MAX_SCORE)
+        return "a score of " + std::to_string(p.score) + " centipawns, beyond " +
+               std::to_string(MAX_SCORE);
+    return {};
 }
 
 int position_inputs(const PackedPosition& p, int* white_view, int* black_view) {
@@ -142,9 +174,11 @@ static constexpr char          PACKED_MAGIC[4] = {'V', 'X', 'P', 'K'};
 static constexpr std::uint32_t PACKED_VERSION  = 1;
 
 std::vector<PackedPosition> read_positions(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in)
         throw std::runtime_error(path + ": cannot be opened");
+    const std::uint64_t size = std::uint64_t(in.tellg());
+    in.seekg(0);
     char head[16] = {};
     in.read(head, sizeof head);
     std::vector<PackedPosition> positions;
@@ -155,10 +189,25 @@ std::vector<PackedPosition> read_positions(const std::string& path) {
         std::memcpy(&count, head + 8, 8);
         if (version != PACKED_VERSION)
             throw std::runtime_error(path + ": packed positions of another version");
+        // The header's count against the file's size, before any memory is taken for it.
+        const std::uint64_t records = (size - 16) / sizeof(PackedPosition);
+        if (count > records)
+            throw std::runtime_error(path + ": cut short: " + std::to_string(records) +
+                                     " positions where its header gives " + std::to_string(count));
+        if (size != 16 + count * sizeof(PackedPosition))
+            throw std::runtime_error(path + ": longer than its " + std::to_string(count) +
+                                     " positions");
         positions.resize(count);
-        in.read(reinterpret_cast<char*>(positions.data()), std::streamsize(count * 32));
-        if (std::uint64_t(in.gcount()) != count * 32)
-            throw std::runtime_error(path + ": cut short");
+        in.read(reinterpret_cast<char*>(positions.data()),
+                std::streamsize(count * sizeof(PackedPosition)));
+        if (std::uint64_t(in.gcount()) != count * sizeof(PackedPosition))
+            throw std::runtime_error(path + ": cannot be read");
+        for (std::uint64_t i = 0; i < count; ++i) {
+            const std::string fault = position_fault(positions[i]);
+            if (!fault.empty())
+                throw std::runtime_error(path + ": position " + std::to_string(i + 1) + ": " +
+                                         fault);
+        }
         return positions;
     }
     in.clear();
@@ -171,6 +220,9 @@ std::vector<PackedPosition> read_positions(const std::string& path) {
             continue;
         try {
             positions.push_back(parse_position(line));
+            const std::string fault = position_fault(positions.back());
+            if (!fault.empty())
+                throw std::runtime_error(fault);
         } catch (const std::runtime_error& e) {
             throw std::runtime_error(path + ":" + std::to_string(number) + ": " + e.what());
         }

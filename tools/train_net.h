@@ -28,8 +28,13 @@ PackedPosition parse_position(const std::string& line);
 // The FEN's board and side to move as a PackedPosition with score and result 0.
 PackedPosition parse_fen(const std::string& fen);
 
+// Empty when p is a position the trainer can learn from: 2 to 32 men, each of a kind, one king a
+// side, a side to move, a result and a score in range; otherwise a phrase saying what is wrong.
+std::string position_fault(const PackedPosition& p);
+
 // Reads positions from a data file: the text format, or the packed form that write_packed writes
-// (told apart by the packed form's first bytes).
+// (told apart by the packed form's first bytes). A record that position_fault finds wrong
+// refuses the file with its number (the line's in the text, counted from 1).
 std::vector<PackedPosition> read_positions(const std::string& path);
 void write_packed(const std::string& path, const std::vector<PackedPosition>& positions);
 
