@@ -50,6 +50,7 @@ struct Options {
 // The usage: a format that takes the engine's shape as the defaults of --hidden and --buckets.
 const char* const USAGE = R"(usage: varox-train [OPTIONS] DATA
        varox-train convert TEXT PACKED
+       varox-train --help
 Trains varox 2's network on DATA (the text format "FEN | score | result" or its packed form)
 and writes the network file; convert packs the text into the packed form (32 bytes a position).
   --out FILE          the network file (default network.nnue)
@@ -94,10 +95,6 @@ Options parse_options(int argc, char** argv) {
     Options o;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "-h" || a == "--help") {
-            std::fputs(usage_text().c_str(), stdout);
-            std::exit(0);
-        }
         if (a.rfind("--", 0) != 0) {
             if (!o.data.empty())
                 usage_error("one data file only");
@@ -213,6 +210,12 @@ int run(const Options& o) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A request for help anywhere, before the words are read as files or options.
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
+            std::fputs(usage_text().c_str(), stdout);
+            return 0;
+        }
     try {
         if (argc >= 2 && std::strcmp(argv[1], "convert") == 0) {
             if (argc != 4)
