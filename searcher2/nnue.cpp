@@ -10,7 +10,7 @@
 #include <cstring>
 #include <memory>
 #include "core/position.h"
-#ifdef __AVX2__
+#ifdef VAROX_NNUE_AVX2
 #include <immintrin.h>
 #endif
 
@@ -359,7 +359,7 @@ int evaluate(const Accumulator& acc, int side, int bucket) {
 // ---------------------------------------------------------------------------------------------
 // AVX2 kernels
 
-#ifdef __AVX2__
+#ifdef VAROX_NNUE_AVX2
 namespace nnue_avx2 {
 
 using Vec                     = __m256i;

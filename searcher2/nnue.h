@@ -93,6 +93,15 @@ inline int         nnue_evaluate(AccumulatorStack& stack, int side) {
             return nnue_evaluate(nnue_current(stack), side, nnue_position_bucket());
 }
 
+// The kernels the build uses: AVX2 where the build has it, unless VAROX_NNUE_PORTABLE (a build
+// setting, to measure them) asks for the portable ones.
+#if defined(__AVX2__) && !defined(VAROX_NNUE_PORTABLE)
+#define VAROX_NNUE_AVX2 1
+inline constexpr const char* NNUE_KERNELS = "AVX2";
+#else
+inline constexpr const char* NNUE_KERNELS = "portable";
+#endif
+
 // The portable versions of the three kernels, which the build uses where it has no AVX2; always
 // compiled, so that the tests can hold the two paths against each other.
 namespace nnue_portable {

@@ -55,13 +55,8 @@ int main(int argc, char** argv) {
     }
     const auto   accs   = std::make_unique<Accumulator[]>(2);
     Accumulator &parent = accs[0], &child = accs[1];
-#ifdef __AVX2__
-    const char* kernels = "AVX2";
-#else
-    const char* kernels = "portable";
-#endif
     std::printf("network: %d hidden neurons, %d output buckets; build's kernels: %s\n", NNUE_HIDDEN,
-                NNUE_BUCKETS, kernels);
+                NNUE_BUCKETS, NNUE_KERNELS);
     set_position("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
     nnue_refresh(parent);
     std::printf("%-32s %8.1f ns   portable %8.1f ns\n", "refresh (32 men)",
