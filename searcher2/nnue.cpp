@@ -4,13 +4,14 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include "core/castling.h"
 #include "core/position.h"
-#ifdef __AVX2__
+#ifdef VAROX_NNUE_AVX2
 #include <immintrin.h>
 #endif
 
@@ -23,6 +24,7 @@ extern "C" const unsigned char varox2_builtin_network_end[];
 namespace varox2 {
 
 static_assert(sizeof(Network) >= NNUE_WEIGHT_BYTES && sizeof(Network) < NNUE_WEIGHT_BYTES + 64);
+static_assert(offsetof(Network, output_bias) + sizeof(Network::output_bias) == NNUE_WEIGHT_BYTES);
 
 Network nnue_network;
 
@@ -35,51 +37,130 @@ static std::uint32_t read_u32(const unsigned char* p) {
 }
 
 // The reason of the last refusal, for the messages that carry numbers.
-static char refusal[160];
+static char refusal[200];
 
-static const char* refuse(const char* format, unsigned long a, unsigned long b) {
+static const char* refuse(const char* format, unsigned long a, unsigned long b = 0) {
     std::snprintf(refusal, sizeof refusal, format, a, b);
     return refusal;
+}
+
+// The output of `bucket` in centipawns from the two views' accumulators, the side to move's
+// first. Summed modulo 2^32, as the vector path's 32-bit lanes sum, so that the two paths agree
+// on every network.
+static int output(const Network& net, const std::int16_t* us, const std::int16_t* them,
+                  int bucket) {
+    const std::int16_t* halves[2] = {us, them};
+    std::uint32_t       sum       = 0;
+    for (int half = 0; half < 2; ++half) {
+        const std::int16_t* weights = net.output_weights[bucket][half];
+        for (int h = 0; h < NNUE_HIDDEN; ++h) {
+            const int v = std::clamp(int(halves[half][h]), 0, NNUE_QA);
+            sum += std::uint32_t(v * v * weights[h]);
+        }
+    }
+    const std::int64_t out = std::int64_t(std::int32_t(sum) / NNUE_QA) + net.output_bias[bucket];
+    return int(out * NNUE_SCALE / (NNUE_QA * NNUE_QB));
+}
+
+// Positions of even material, White to move, one in each bucket of eight (2 to 32 men): a
+// network whose evaluation of one of them lies beyond NNUE_SANE_EVAL is out of scale.
+static constexpr const char* EVEN_POSITIONS[] = {
+    "8/4k3/4p3/8/8/4P3/4K3/8",
+    "8/5kpp/8/8/8/8/5KPP/8",
+    "4k3/pppp4/8/8/8/8/PPPP4/4K3",
+    "4k3/pppppp2/8/8/8/8/PPPPPP2/4K3",
+    "4k3/pppppppp/8/8/8/8/PPPPPPPP/4K3",
+    "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R",
+    "r1bqk2r/pppppppp/8/8/8/8/PPPPPPPP/R1BQK2R",
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR",
+};
+
+// The evaluation by `net` of the men of a FEN's board, White to move, in plain loops; *men gets
+// their number.
+static int evaluate_placement(const Network& net, const char* placement, int* men) {
+    static constexpr char LETTERS[] = "PKN.BRQ"; // [kind - 1]
+    Accumulator           acc;
+    for (int view = 0; view < 2; ++view)
+        std::memcpy(acc.values[view], net.feature_bias, sizeof acc.values[view]);
+    *men = 0;
+    for (int rank = 7, file = 0; *placement; ++placement) {
+        const char c = *placement;
+        if (c == '/') {
+            --rank;
+            file = 0;
+        } else if (c >= '1' && c <= '8') {
+            file += c - '0';
+        } else {
+            const char* letter = std::strchr(LETTERS, c >= 'a' ? c - 'a' + 'A' : c);
+            const int   code   = int(letter - LETTERS + 1) | (c >= 'a' ? BLACK : WHITE);
+            for (int view : {WHITE, BLACK}) {
+                const std::int16_t* row =
+                    net.feature_weights[nnue_input(view, code, rank * 8 + file)];
+                for (int h = 0; h < NNUE_HIDDEN; ++h)
+                    acc.values[view >> 3][h] = std::int16_t(acc.values[view >> 3][h] + row[h]);
+            }
+            ++file;
+            ++*men;
+        }
+    }
+    return output(net, acc.values[0], acc.values[1], nnue_bucket(*men));
 }
 
 // Null when the bytes are a network this program can use, otherwise why not. On success the
 // weights are in *out.
 static const char* check_network(const unsigned char* bytes, std::size_t n, Network* out) {
-    if (n < NNUE_HEADER_BYTES || read_u32(bytes) != NNUE_MAGIC)
+    auto field = [bytes](int f) { return read_u32(bytes + 4 * f); };
+    if (n < NNUE_HEADER_BYTES || field(NNUE_FIELD_MAGIC) != NNUE_MAGIC)
         return "not a varox network file";
-    const std::uint32_t version = read_u32(bytes + 4);
-    if (version != NNUE_VERSION)
-        return refuse("a network file of version %lu; this program reads version %lu", version,
-                      NNUE_VERSION);
-    if (read_u32(bytes + 8) != NNUE_INPUTS)
-        return refuse("a network of %lu inputs; this program takes %lu", read_u32(bytes + 8),
+    const std::uint32_t version = field(NNUE_FIELD_VERSION);
+    if (version != NNUE_VERSION && version != NNUE_VERSION_1)
+        return refuse("a network file of version %lu; this program reads versions 1 to %lu",
+                      version, NNUE_VERSION);
+    const std::uint32_t buckets = version == NNUE_VERSION_1 ? 1 : field(NNUE_FIELD_BUCKETS);
+    if (buckets != 1 && buckets != std::uint32_t(NNUE_BUCKETS))
+        return refuse("a network of %lu output buckets; this program takes %lu (or one, read in "
+                      "every bucket)",
+                      buckets, NNUE_BUCKETS);
+    if (field(NNUE_FIELD_INPUTS) != NNUE_INPUTS)
+        return refuse("a network of %lu inputs; this program takes %lu", field(NNUE_FIELD_INPUTS),
                       NNUE_INPUTS);
-    if (read_u32(bytes + 12) != NNUE_HIDDEN)
+    if (field(NNUE_FIELD_HIDDEN) != NNUE_HIDDEN)
         return refuse("a network of %lu hidden neurons; this program takes %lu",
-                      read_u32(bytes + 12), NNUE_HIDDEN);
-    if (read_u32(bytes + 16) != NNUE_ACTIVATION_SCREL)
+                      field(NNUE_FIELD_HIDDEN), NNUE_HIDDEN);
+    if (field(NNUE_FIELD_ACTIVATION) != NNUE_ACTIVATION_SCREL)
         return "a network with an activation this program does not have";
-    if (read_u32(bytes + 20) != NNUE_QA || read_u32(bytes + 24) != NNUE_QB ||
-        read_u32(bytes + 28) != NNUE_SCALE)
+    if (field(NNUE_FIELD_QA) != NNUE_QA || field(NNUE_FIELD_QB) != NNUE_QB ||
+        field(NNUE_FIELD_SCALE) != NNUE_SCALE)
         return "a network quantised with other factors than this program's";
-    if (read_u32(bytes + 32) != NNUE_WEIGHT_BYTES)
+    const std::size_t weight_bytes = nnue_weight_bytes(NNUE_HIDDEN, int(buckets));
+    const std::size_t file_bytes   = NNUE_HEADER_BYTES + weight_bytes;
+    if (field(NNUE_FIELD_WEIGHT_BYTES) != weight_bytes)
         return refuse("a network file whose header gives %lu bytes of weights where %lu belong",
-                      read_u32(bytes + 32), NNUE_WEIGHT_BYTES);
-    if (n < NNUE_FILE_BYTES)
-        return refuse("a network file cut short: %lu bytes where %lu belong", n, NNUE_FILE_BYTES);
-    if (n > NNUE_FILE_BYTES)
-        return refuse("a network file longer than its %lu bytes (%lu hidden neurons)",
-                      NNUE_FILE_BYTES, NNUE_HIDDEN);
+                      field(NNUE_FIELD_WEIGHT_BYTES), weight_bytes);
+    if (n < file_bytes)
+        return refuse("a network file cut short: %lu bytes where %lu belong", n, file_bytes);
+    if (n > file_bytes)
+        return refuse("a network file longer than its %lu bytes (%lu hidden neurons)", file_bytes,
+                      NNUE_HIDDEN);
     const unsigned char* weights = bytes + NNUE_HEADER_BYTES;
-    if (nnue_crc32(weights, NNUE_WEIGHT_BYTES) != read_u32(bytes + 36))
+    if (nnue_crc32(weights, weight_bytes) != field(NNUE_FIELD_CRC))
         return "a damaged network file: its checksum does not match its weights";
 
-    std::memcpy(out, weights, NNUE_WEIGHT_BYTES);
+    // The feature transformer as it lies; the outputs of a one-bucket file in every bucket.
+    const std::size_t features = sizeof out->feature_weights + sizeof out->feature_bias;
+    const std::size_t outputs  = sizeof out->output_weights[0];
+    std::memcpy(out->feature_weights, weights, features);
+    for (int b = 0; b < NNUE_BUCKETS; ++b) {
+        const int from = buckets == 1 ? 0 : b;
+        std::memcpy(out->output_weights[b], weights + features + from * outputs, outputs);
+        std::memcpy(&out->output_bias[b], weights + features + buckets * outputs + 4 * from, 4);
+    }
     // The vector path multiplies a clipped activation by an output weight in 16 bits.
-    for (const auto& half : out->output_weights)
-        for (std::int16_t w : half)
-            if (w > NNUE_MAX_OUTPUT_WEIGHT || w < -NNUE_MAX_OUTPUT_WEIGHT)
-                return "a network whose output weights are out of range";
+    for (const auto& bucket : out->output_weights)
+        for (const auto& half : bucket)
+            for (std::int16_t w : half)
+                if (w > NNUE_MAX_OUTPUT_WEIGHT || w < -NNUE_MAX_OUTPUT_WEIGHT)
+                    return "a network whose output weights are out of range";
     // A position has at most 32 men: the accumulator must hold the bias and the 32 largest
     // weights of a neuron without overflowing 16 bits.
     for (int h = 0; h < NNUE_HIDDEN; ++h) {
@@ -88,6 +169,17 @@ static const char* check_network(const unsigned char* bytes, std::size_t n, Netw
             largest = std::max(largest, std::abs(int(out->feature_weights[i][h])));
         if (std::abs(int(out->feature_bias[h])) + 32 * largest > 32767)
             return "a network whose weights could overflow the accumulator";
+    }
+    for (const char* placement : EVEN_POSITIONS) {
+        int       men = 0;
+        const int e   = evaluate_placement(*out, placement, &men);
+        if (e > NNUE_SANE_EVAL || e < -NNUE_SANE_EVAL) {
+            std::snprintf(refusal, sizeof refusal,
+                          "a network whose outputs are out of scale: it scores a position of "
+                          "even material (%d men) %d centipawns, beyond %d",
+                          men, e, NNUE_SANE_EVAL);
+            return refusal;
+        }
     }
     return nullptr;
 }
@@ -128,11 +220,13 @@ const unsigned char* builtin_network_bytes() {
     return varox2_builtin_network;
 }
 
+std::size_t builtin_network_size() {
+    return std::size_t(varox2_builtin_network_end - varox2_builtin_network);
+}
+
 void use_builtin_network() {
     const char* error = nullptr;
-    if (!load_network_bytes(varox2_builtin_network,
-                            std::size_t(varox2_builtin_network_end - varox2_builtin_network),
-                            &error)) {
+    if (!load_network_bytes(varox2_builtin_network, builtin_network_size(), &error)) {
         std::fprintf(stderr, "varox2: the built-in network is unusable: %s\n", error);
         std::abort();
     }
@@ -257,20 +351,8 @@ void update(const Accumulator& parent, Accumulator& child, Move m) {
     }
 }
 
-int evaluate(const Accumulator& acc, int side) {
-    const Network& net = nnue_network;
-    // Summed modulo 2^32, as the vector path's 32-bit lanes sum, so that the two paths agree
-    // on every network.
-    std::uint32_t sum = 0;
-    for (int half = 0; half < 2; ++half) {
-        const std::int16_t* values = acc.values[(side >> 3) ^ half];
-        for (int h = 0; h < NNUE_HIDDEN; ++h) {
-            const int v = std::clamp(int(values[h]), 0, NNUE_QA);
-            sum += std::uint32_t(v * v * net.output_weights[half][h]);
-        }
-    }
-    const std::int64_t out = std::int32_t(sum) / NNUE_QA + net.output_bias;
-    return int(out * NNUE_SCALE / (NNUE_QA * NNUE_QB));
+int evaluate(const Accumulator& acc, int side, int bucket) {
+    return output(nnue_network, acc.values[side >> 3], acc.values[(side >> 3) ^ 1], bucket);
 }
 
 } // namespace nnue_portable
@@ -278,7 +360,7 @@ int evaluate(const Accumulator& acc, int side) {
 // ---------------------------------------------------------------------------------------------
 // AVX2 kernels
 
-#ifdef __AVX2__
+#ifdef VAROX_NNUE_AVX2
 namespace nnue_avx2 {
 
 using Vec                     = __m256i;
@@ -352,14 +434,14 @@ void update(const Accumulator& parent, Accumulator& child, Move m) {
     }
 }
 
-int evaluate(const Accumulator& acc, int side) {
+int evaluate(const Accumulator& acc, int side, int bucket) {
     const Network& net  = nnue_network;
     const Vec      zero = _mm256_setzero_si256();
     const Vec      qa   = _mm256_set1_epi16(NNUE_QA);
     Vec            sum  = _mm256_setzero_si256();
     for (int half = 0; half < 2; ++half) {
         const std::int16_t* values  = acc.values[(side >> 3) ^ half];
-        const std::int16_t* weights = net.output_weights[half];
+        const std::int16_t* weights = net.output_weights[bucket][half];
         for (int h = 0; h < NNUE_HIDDEN; h += LANES) {
             const Vec v = _mm256_min_epi16(_mm256_max_epi16(load(values + h), zero), qa);
             // v * w fits in 16 bits (|w| <= NNUE_MAX_OUTPUT_WEIGHT); madd then multiplies by v
@@ -371,7 +453,7 @@ int evaluate(const Accumulator& acc, int side) {
     __m128i s = _mm_add_epi32(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
     s         = _mm_add_epi32(s, _mm_shuffle_epi32(s, 0x4E));
     s         = _mm_add_epi32(s, _mm_shuffle_epi32(s, 0xB1));
-    const std::int64_t out = _mm_cvtsi128_si32(s) / NNUE_QA + net.output_bias;
+    const std::int64_t out = std::int64_t(_mm_cvtsi128_si32(s) / NNUE_QA) + net.output_bias[bucket];
     return int(out * NNUE_SCALE / (NNUE_QA * NNUE_QB));
 }
 
@@ -389,8 +471,8 @@ void nnue_update(const Accumulator& parent, Accumulator& child, Move m) {
     kernels::update(parent, child, m);
 }
 
-int nnue_evaluate(const Accumulator& acc, int side) {
-    return kernels::evaluate(acc, side);
+int nnue_evaluate(const Accumulator& acc, int side, int bucket) {
+    return kernels::evaluate(acc, side, bucket);
 }
 
 // ---------------------------------------------------------------------------------------------

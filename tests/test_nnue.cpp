@@ -15,6 +15,7 @@
 #include "core/position.h"
 #include "front/setup.h"
 #include "movegen/gen.h"
+#include "searcher2/engine.h"
 #include "searcher2/nnue.h"
 #include "tools/train_net.h"
 
@@ -108,7 +109,7 @@ TEST(Nnue, IncrementalAccumulatorsEqualFreshOnes) {
         ASSERT_TRUE(same(eager[ply], fresh)) << "ply " << ply;
         ASSERT_TRUE(same(simple[ply], fresh)) << "ply " << ply;
         ASSERT_EQ(nnue_evaluate(*stack, side_to_move),
-                  nnue_portable::evaluate(fresh, side_to_move));
+                  nnue_portable::evaluate(fresh, side_to_move, nnue_position_bucket()));
     };
     auto take_back = [&] {
         --ply;
@@ -191,29 +192,31 @@ TEST(Nnue, MirroredPositionsEvaluateTheSame) {
         Accumulator acc;
         ASSERT_TRUE(set_position(fen.c_str()));
         nnue_refresh(acc);
-        const int own = nnue_evaluate(acc, side_to_move);
+        const int own = nnue_evaluate(acc, side_to_move, nnue_position_bucket());
         // The same men seen with the other side to move: another evaluation (otherwise the
         // test would not tell the halves apart).
-        differing += own != nnue_evaluate(acc, side_to_move ^ BLACK);
+        differing += own != nnue_evaluate(acc, side_to_move ^ BLACK, nnue_position_bucket());
         ASSERT_TRUE(set_position(mirrored(fen).c_str()));
         nnue_refresh(acc);
-        EXPECT_EQ(nnue_evaluate(acc, side_to_move), own);
+        EXPECT_EQ(nnue_evaluate(acc, side_to_move, nnue_position_bucket()), own);
     }
     EXPECT_GT(differing, 0);
 }
 
 // The engine's integer evaluation follows the trainer's floating-point one within the rounding
-// of the weights: at most 25 centipawns apart on every fixture position and 6 on average, for a
-// network trained briefly on the fixture (measured: 21 and 4.5). The rounding of the feature
-// weights to steps of 1/255 moves each neuron's input a little, and squaring makes that a small
-// bias upwards; a wrong half, view or factor would be hundreds of centipawns off.
+// of the weights: at most 40 centipawns apart on every fixture position and 8 on average, for a
+// network trained briefly on the fixture (measured with 8 buckets: 32 and 6.0, over evaluations
+// from -1800 to +1600; 21 and 4.5 with one output, whose evaluations spread less). The rounding of
+// the feature weights to steps of 1/255 moves each neuron's input a little, and squaring makes that
+// a small bias upwards; a wrong half, view, factor or bucket would be hundreds of centipawns off
+// (the fixture has positions in every bucket, and the buckets' outputs differ).
 TEST(Nnue, QuantisedEvaluationFollowsTheTrainersNetwork) {
     NetworkGuard                       guard;
     const std::vector<std::string>     lines = fixture_lines();
     std::vector<train::PackedPosition> positions;
     for (const std::string& line : lines)
         positions.push_back(train::parse_position(line));
-    train::FloatNetwork net(NNUE_HIDDEN);
+    train::FloatNetwork net(NNUE_HIDDEN, NNUE_BUCKETS);
     std::mt19937_64     random(7);
     train::randomise(net, random);
     train::TrainSettings settings;
@@ -227,45 +230,73 @@ TEST(Nnue, QuantisedEvaluationFollowsTheTrainersNetwork) {
     const char*                      error = nullptr;
     ASSERT_TRUE(load_network_bytes(bytes.data(), bytes.size(), &error)) << error;
     double worst = 0, total = 0, low = 1e9, high = -1e9;
+    int    buckets_apart = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         SCOPED_TRACE(lines[i]);
         ASSERT_TRUE(set_position(fen_of(lines[i]).c_str()));
         Accumulator acc;
         nnue_refresh(acc);
-        const double quantised = nnue_evaluate(acc, side_to_move);
+        const int    bucket    = nnue_position_bucket();
+        const double quantised = nnue_evaluate(acc, side_to_move, bucket);
         const double exact     = train::evaluate_cp(net, positions[i]);
-        EXPECT_NEAR(quantised, exact, 25);
+        EXPECT_EQ(bucket, net.bucket(positions[i]));
+        const int other = nnue_evaluate(acc, side_to_move, (bucket + 1) % NNUE_BUCKETS);
+        buckets_apart += std::abs(other - quantised) > 40;
+        EXPECT_NEAR(quantised, exact, 40);
         worst = std::max(worst, std::abs(quantised - exact));
         total += std::abs(quantised - exact);
         low  = std::min(low, exact);
         high = std::max(high, exact);
     }
-    EXPECT_LE(total / double(lines.size()), 6);
-    // The evaluations spread over hundreds of centipawns, so the bounds above say something.
+    EXPECT_LE(total / double(lines.size()), 8);
+    // The evaluations spread over hundreds of centipawns, and a neighbouring bucket's output
+    // would be further off than the bounds allow, so the bounds above say something.
     EXPECT_GT(high - low, 300);
-    std::printf(
-        "quantised against floating point: worst %.1f cp, mean %.2f cp, over [%.0f, %.0f]\n", worst,
-        total / double(lines.size()), low, high);
+    if (NNUE_BUCKETS > 1) {
+        EXPECT_GT(buckets_apart, int(lines.size()) / 10);
+    }
+    std::printf("quantised against floating point: worst %.1f cp, mean %.2f cp, over [%.0f, "
+                "%.0f]; another bucket's output 40 cp away on %d of %zu\n",
+                worst, total / double(lines.size()), low, high, buckets_apart, lines.size());
 }
 
 // A damaged or foreign file is refused with its reason, and the network in use stays.
 TEST(Nnue, DamagedOrForeignFilesAreRefused) {
     NetworkGuard                     guard;
     const unsigned char*             builtin = builtin_network_bytes();
-    const std::vector<unsigned char> good(builtin, builtin + NNUE_FILE_BYTES);
+    const std::vector<unsigned char> good(builtin, builtin + builtin_network_size());
     const char*                      error = nullptr;
     ASSERT_TRUE(load_network_bytes(good.data(), good.size(), &error));
     ASSERT_EQ(error, nullptr);
     auto in_use = std::make_unique<Network>(nnue_network);
 
-    auto put32 = [](std::vector<unsigned char>& b, std::size_t at, std::uint32_t v) {
-        std::memcpy(b.data() + at, &v, 4);
+    // A network of the trainer's with random weights and `buckets` outputs.
+    auto trainers = [](int buckets) {
+        train::FloatNetwork net(NNUE_HIDDEN, buckets);
+        std::mt19937_64     random(11);
+        train::randomise(net, random);
+        return train::quantise(net);
+    };
+    const std::vector<unsigned char> bucketed = trainers(NNUE_BUCKETS);
+    ASSERT_TRUE(load_network_bytes(bucketed.data(), bucketed.size(), &error)) << error;
+    ASSERT_TRUE(load_network_bytes(good.data(), good.size(), &error)) << error;
+    // The field at `field` (NnueHeaderField) set to v.
+    auto put32 = [](std::vector<unsigned char>& b, int field, std::uint32_t v) {
+        std::memcpy(b.data() + 4 * field, &v, 4);
     };
     // Rewrites the checksum, so that only the change under test is wrong.
     auto sealed = [&](std::vector<unsigned char> b) {
-        put32(b, 36, nnue_crc32(b.data() + NNUE_HEADER_BYTES, NNUE_WEIGHT_BYTES));
+        put32(b, NNUE_FIELD_CRC,
+              nnue_crc32(b.data() + NNUE_HEADER_BYTES, b.size() - NNUE_HEADER_BYTES));
         return b;
     };
+    // The output bias of `bucket` in a file of `buckets` buckets set to v.
+    auto with_bias = [&](std::vector<unsigned char> b, int buckets, int bucket, std::int32_t v) {
+        std::memcpy(b.data() + b.size() - 4 * (buckets - bucket), &v, 4);
+        return sealed(b);
+    };
+    const int good_buckets = int(
+        (good.size() - NNUE_HEADER_BYTES) == nnue_weight_bytes(NNUE_HIDDEN, 1) ? 1 : NNUE_BUCKETS);
     const std::size_t output_weights =
         NNUE_HEADER_BYTES + 2 * std::size_t(NNUE_INPUTS + 1) * NNUE_HIDDEN;
     struct Case {
@@ -289,22 +320,22 @@ TEST(Nnue, DamagedOrForeignFilesAreRefused) {
     }
     {
         auto b = good;
-        put32(b, 4, NNUE_VERSION + 1);
+        put32(b, NNUE_FIELD_VERSION, NNUE_VERSION + 1);
         cases.push_back({"another version", b, "version"});
     }
     {
         auto b = good;
-        put32(b, 32, NNUE_WEIGHT_BYTES - 2);
+        put32(b, NNUE_FIELD_WEIGHT_BYTES, std::uint32_t(good.size() - NNUE_HEADER_BYTES - 2));
         cases.push_back({"another size of weights", b, "bytes of weights"});
     }
     {
         auto b = good;
-        put32(b, 12, NNUE_HIDDEN * 2);
+        put32(b, NNUE_FIELD_HIDDEN, NNUE_HIDDEN * 2);
         cases.push_back({"another hidden size", b, "hidden neurons"});
     }
     {
         auto b = good;
-        put32(b, 20, 127);
+        put32(b, NNUE_FIELD_QA, 127);
         cases.push_back({"another quantisation", b, "quantised"});
     }
     {
@@ -324,6 +355,22 @@ TEST(Nnue, DamagedOrForeignFilesAreRefused) {
         std::memcpy(b.data() + NNUE_HEADER_BYTES + 2 * (5 * NNUE_HIDDEN + 3), &w, 2);
         cases.push_back({"a feature weight too large", sealed(b), "overflow"});
     }
+    if (NNUE_BUCKETS != 3)
+        cases.push_back({"another count of buckets", trainers(3), "3 output buckets"});
+    {
+        auto b = bucketed;
+        put32(b, NNUE_FIELD_VERSION, NNUE_VERSION_1);
+        cases.push_back({"buckets in a file of the first version", b, "bytes of weights"});
+    }
+    // Outputs that call an even position won for the side to move, whichever it is: the search
+    // would swing from one depth to the next.
+    cases.push_back(
+        {"an output bias of 3e7", with_bias(good, good_buckets, 0, 30000000), "out of scale"});
+    cases.push_back(
+        {"an output bias of -3e7", with_bias(good, good_buckets, 0, -30000000), "out of scale"});
+    cases.push_back({"one bucket's output bias of 3e7",
+                     with_bias(bucketed, NNUE_BUCKETS, NNUE_BUCKETS - 1, 30000000),
+                     "out of scale"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         error = nullptr;
@@ -353,11 +400,84 @@ TEST(Nnue, DamagedOrForeignFilesAreRefused) {
     std::remove(path.c_str());
 }
 
+// A network of one output, in a file of either version, evaluates every position with it: the
+// first network's files give the evaluation they always gave.
+TEST(Nnue, OneOutputServesEveryBucket) {
+    NetworkGuard        guard;
+    train::FloatNetwork net(NNUE_HIDDEN, 1);
+    std::mt19937_64     random(5);
+    train::randomise(net, random);
+    std::vector<unsigned char> second = train::quantise(net), first = second;
+    const std::uint32_t        fields[][2] = {{NNUE_FIELD_VERSION, NNUE_VERSION_1},
+                                              {NNUE_FIELD_BUCKETS, 0}};
+    for (const auto& f : fields)
+        std::memcpy(first.data() + 4 * f[0], &f[1], 4);
+    std::vector<std::string> lines = fixture_lines();
+    int                      evaluations[2][300][NNUE_BUCKETS];
+    ASSERT_LE(lines.size(), 300u);
+    for (int version = 0; version < 2; ++version) {
+        const std::vector<unsigned char>& bytes = version ? second : first;
+        const char*                       error = nullptr;
+        ASSERT_TRUE(load_network_bytes(bytes.data(), bytes.size(), &error)) << error;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            ASSERT_TRUE(set_position(fen_of(lines[i]).c_str()));
+            Accumulator acc;
+            nnue_refresh(acc);
+            for (int b = 0; b < NNUE_BUCKETS; ++b)
+                evaluations[version][i][b] = nnue_evaluate(acc, side_to_move, b);
+        }
+    }
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(lines[i]);
+        const double exact = train::evaluate_cp(net, train::parse_position(lines[i]));
+        for (int b = 0; b < NNUE_BUCKETS; ++b) {
+            EXPECT_EQ(evaluations[0][i][b], evaluations[0][i][0]);
+            EXPECT_EQ(evaluations[1][i][b], evaluations[0][i][0]);
+        }
+        EXPECT_NEAR(evaluations[0][i][0], exact, 25);
+    }
+}
+
+// EvalFile with a network whose outputs are out of scale (the built-in one with an output bias
+// of 3e7, its checksum made good, which scores every position about 735,000 centipawns for the
+// side to move: searches with it swung between +14,000 and -14,000 from one depth to the next)
+// says why in an info string and keeps the network in use.
+TEST(Nnue, EvalFileRefusesANetworkOutOfScale) {
+    NetworkGuard               guard;
+    std::vector<unsigned char> bytes(builtin_network_bytes(),
+                                     builtin_network_bytes() + builtin_network_size());
+    const std::int32_t         bias = 30000000;
+    ASSERT_GT(bytes.size(), NNUE_HEADER_BYTES);
+    std::memcpy(&bytes.back() - 3, &bias, 4);
+    const std::uint32_t crc =
+        nnue_crc32(bytes.data() + NNUE_HEADER_BYTES, bytes.size() - NNUE_HEADER_BYTES);
+    std::memcpy(bytes.data() + 4 * NNUE_FIELD_CRC, &crc, 4);
+    const std::string path = testing::TempDir() + "varox_nnue_scale.nnue";
+    std::FILE*        f    = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    const auto in_use = std::make_unique<Network>(nnue_network);
+
+    testing::internal::CaptureStdout();
+    set_eval_file(path.c_str());
+    const std::string said = testing::internal::GetCapturedStdout();
+    std::remove(path.c_str());
+    EXPECT_NE(said.find("info string EvalFile " + path +
+                        " refused: a network whose outputs are "
+                        "out of scale"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("the network in use stays"), std::string::npos) << said;
+    EXPECT_EQ(std::memcmp(&nnue_network, in_use.get(), NNUE_WEIGHT_BYTES), 0);
+}
+
 // The committed network is whole and knows material: the start position is near equal, and a
 // side a queen up stands well.
 TEST(Nnue, BuiltInNetworkIsSound) {
     const char* error = nullptr;
-    EXPECT_TRUE(load_network_bytes(builtin_network_bytes(), NNUE_FILE_BYTES, &error)) << error;
+    EXPECT_TRUE(load_network_bytes(builtin_network_bytes(), builtin_network_size(), &error))
+        << error;
     struct Case {
         const char* fen;
         int         low, high;
@@ -372,7 +492,7 @@ TEST(Nnue, BuiltInNetworkIsSound) {
         ASSERT_TRUE(set_position(c.fen));
         Accumulator acc;
         nnue_refresh(acc);
-        const int e = nnue_evaluate(acc, side_to_move);
+        const int e = nnue_evaluate(acc, side_to_move, nnue_position_bucket());
         EXPECT_GE(e, c.low);
         EXPECT_LE(e, c.high);
     }

@@ -1,7 +1,10 @@
 // The network trainer's parts: reading the data, the packed form, and training that learns and
 // gives the same network on any number of threads.
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -61,6 +64,117 @@ TEST(TrainNet, DataLinesAreReadOrRefused) {
     EXPECT_EQ(black[2], 5 * 64 + E4);
 }
 
+// A damaged packed file is refused with the number of its first bad position, before any
+// training: more than 32 men would overflow the inputs of a position, a result of 9 would train
+// on a target beyond a win. The same faults in a text file's line are refused with its number.
+TEST(TrainNet, DamagedPositionsAreRefusedWithTheirNumber) {
+    const std::vector<train::PackedPosition> good =
+        train::read_positions(DATA + "/nnue_positions.txt");
+    ASSERT_GE(good.size(), 10u);
+    const std::string path = testing::TempDir() + "varox_train_damaged.bin";
+    struct Case {
+        const char* name;
+        void (*damage)(train::PackedPosition&);
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"occupancy bytes 0xff", [](train::PackedPosition& p) { p.occupied = ~0ull; },
+         "64 men, more than 32"},
+        {"one man more than 32",
+         [](train::PackedPosition& p) { p.occupied = 0xFFFF00000000FFFFull | bit(E4); }, "33 men"},
+        {"a result of 9", [](train::PackedPosition& p) { p.result = 9; }, "a result of 9"},
+        {"a side to move of 1", [](train::PackedPosition& p) { p.side = 1; }, "side to move"},
+        {"a score of -32768", [](train::PackedPosition& p) { p.score = -32768; },
+         "a score of -32768"},
+        {"a man of code 0", [](train::PackedPosition& p) { p.codes[0] &= 0xF0; },
+         "no man's code (0)"},
+        {"a man of code 12", [](train::PackedPosition& p) { p.codes[0] = 0x2C; },
+         "no man's code (12)"},
+        {"no black king",
+         [](train::PackedPosition& p) {
+             for (auto& c : p.codes)
+                 for (int shift : {0, 4})
+                     if ((c >> shift & 15) == (BLACK | KING))
+                         c = std::uint8_t(c ^ (BLACK << shift)); // now a white king
+         },
+         "not one king of each colour"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<train::PackedPosition> positions = good;
+        c.damage(positions[6]);
+        train::write_packed(path, positions);
+        try {
+            train::read_positions(path);
+            ADD_FAILURE() << "read without complaint";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(": position 7: "), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+        }
+    }
+    // In text: 33 men, and a result of 9 as the text would write it.
+    const char* lines[] = {"rnbqkbnr/pppppppp/8/8/8/P7/PPPPPPPP/RNBQKBNR w KQkq - 0 1 | 0 | 0.5",
+                           "8/8/8/4k3/8/8/8/4K2R w K - 0 1 | 0 | 4.5"};
+    for (const char* line : lines) {
+        SCOPED_TRACE(line);
+        {
+            std::ofstream out(path);
+            out << "8/8/8/4k3/8/8/8/4K2R w K - 0 1 | 10 | 0.5\n\n" << line << "\n";
+        }
+        try {
+            train::read_positions(path);
+            ADD_FAILURE() << "read without complaint";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(path + ":3: "), std::string::npos) << e.what();
+        }
+    }
+    std::remove(path.c_str());
+}
+
+// A packed file whose header does not match its size is refused before its positions are read
+// (a count of 2^60 would ask for more memory than there is).
+TEST(TrainNet, PackedFilesOfAnotherSizeThanTheirHeaderAreRefused) {
+    const std::vector<train::PackedPosition> good =
+        train::read_positions(DATA + "/nnue_positions.txt");
+    const std::string path = testing::TempDir() + "varox_train_size.bin";
+    train::write_packed(path, good);
+    std::vector<char> bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    auto count = [](std::vector<char> b, std::uint64_t n) {
+        std::memcpy(b.data() + 8, &n, 8);
+        return b;
+    };
+    struct Case {
+        const char*       name;
+        std::vector<char> bytes;
+        const char*       reason;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"a count of 2^60", count(bytes, 1ull << 60), "cut short"});
+    cases.push_back(
+        {"one position more in the header", count(bytes, good.size() + 1), "cut short"});
+    cases.push_back({"the last byte missing", {bytes.begin(), bytes.end() - 1}, "cut short"});
+    cases.push_back(
+        {"one position fewer in the header", count(bytes, good.size() - 1), "longer than its"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::ofstream out(path, std::ios::binary);
+            out.write(c.bytes.data(), std::streamsize(c.bytes.size()));
+        }
+        try {
+            train::read_positions(path);
+            ADD_FAILURE() << "read without complaint";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+        }
+    }
+    std::remove(path.c_str());
+}
+
 // The packed form holds exactly what the text held.
 TEST(TrainNet, PackedPositionsReadBackTheSame) {
     const std::vector<train::PackedPosition> text =
@@ -82,7 +196,7 @@ TEST(TrainNet, TrainingLearnsTheSameOnAnyNumberOfThreads) {
     std::vector<unsigned char> networks[2];
     for (int threads : {1, 2}) {
         SCOPED_TRACE(threads);
-        train::FloatNetwork net(64);
+        train::FloatNetwork net(64, 8);
         std::mt19937_64     random(3);
         train::randomise(net, random);
         train::TrainSettings settings;

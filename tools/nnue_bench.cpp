@@ -55,11 +55,8 @@ int main(int argc, char** argv) {
     }
     const auto   accs   = std::make_unique<Accumulator[]>(2);
     Accumulator &parent = accs[0], &child = accs[1];
-#ifdef __AVX2__
-    std::printf("build's kernels: AVX2\n");
-#else
-    std::printf("build's kernels: portable\n");
-#endif
+    std::printf("network: %d hidden neurons, %d output buckets; build's kernels: %s\n", NNUE_HIDDEN,
+                NNUE_BUCKETS, NNUE_KERNELS);
     set_position("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
     nnue_refresh(parent);
     std::printf("%-32s %8.1f ns   portable %8.1f ns\n", "refresh (32 men)",
@@ -79,9 +76,10 @@ int main(int argc, char** argv) {
                     time_ns([&] { nnue_update(parent, child, m); }),
                     time_ns([&] { nnue_portable::update(parent, child, m); }));
     }
-    std::printf("%-32s %8.1f ns   portable %8.1f ns\n", "evaluate",
-                time_ns([&] { sink = nnue_evaluate(parent, WHITE); }),
-                time_ns([&] { sink = nnue_portable::evaluate(parent, WHITE); }));
+    std::printf(
+        "%-32s %8.1f ns   portable %8.1f ns\n", "evaluate",
+        time_ns([&] { sink = nnue_evaluate(parent, WHITE, nnue_position_bucket()); }),
+        time_ns([&] { sink = nnue_portable::evaluate(parent, WHITE, nnue_position_bucket()); }));
     std::printf("%-32s %8.1f ns\n", "copy (null move)", time_ns([&] { child = parent; }));
 
     // A line as a search walks it: push, evaluate, pop, over the legal moves of the root.

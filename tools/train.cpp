@@ -1,5 +1,5 @@
 // varox-train: trains varox 2's evaluation network on scored positions and writes the network
-// file that the engine compiles in or loads (searcher2/nnue.h).
+// file that the engine compiles in or loads (its shape: searcher2/nnue_shape.h).
 //
 //   varox-train convert DATA.txt DATA.bin     packs the text data once (32 bytes a position)
 //   varox-train [OPTIONS] DATA                trains on DATA (text or packed)
@@ -7,12 +7,13 @@
 // The data: one position a line, "FEN | score | result", score (centipawns) and result (1.0,
 // 0.5, 0.0) from White's view, as `varox2 datagen` writes them. A fixed share of the positions
 // (--validation) is held out to measure the loss on positions the network did not learn from;
-// the rest are shuffled every epoch and cut into mini-batches, each an Adam step. The learning
-// rate falls from --lr to --lr-end along a cosine over the whole run. The network file is
-// written after every epoch, and the log gets one line per epoch: its number, the mean loss of
-// the epoch's batches, the loss of the held-out positions, the learning rate at the epoch's end
-// and the seconds so far. One data file, one set of options and one --seed give the same
-// network, whatever --threads is.
+// the rest are shuffled every epoch and cut into mini-batches, each an Adam step; each position
+// is evaluated by the output of its bucket of material. The learning rate falls from --lr to
+// --lr-end along a cosine over the whole run. The network file is written after every epoch,
+// and the log gets one line per epoch: its number, the mean loss of the epoch's batches, the
+// loss of the held-out positions, the learning rate at the epoch's end and the seconds so far.
+// One data file, one set of options and one --seed give the same network, whatever --threads
+// is.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -25,6 +26,7 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+#include "searcher2/nnue_shape.h"
 #include "tools/train_net.h"
 
 namespace {
@@ -33,7 +35,8 @@ struct Options {
     std::string data;
     std::string out        = "network.nnue";
     std::string log        = "train.log";
-    int         hidden     = 256;
+    int         hidden     = varox2::NNUE_HIDDEN;
+    int         buckets    = varox2::NNUE_BUCKETS;
     int         epochs     = 20;
     int         batch      = 16384;
     double      lr         = 0.001;
@@ -44,14 +47,18 @@ struct Options {
     train::TrainSettings settings;
 };
 
+// The usage: a format that takes the engine's shape as the defaults of --hidden and --buckets.
 const char* const USAGE = R"(usage: varox-train [OPTIONS] DATA
        varox-train convert TEXT PACKED
+       varox-train --help
 Trains varox 2's network on DATA (the text format "FEN | score | result" or its packed form)
-and writes the network file.
+and writes the network file; convert packs the text into the packed form (32 bytes a position).
   --out FILE          the network file (default network.nnue)
   --log FILE          the loss of each epoch (default train.log)
-  --hidden N          hidden neurons, a multiple of 16 (default 256; the engine takes the size
+  --hidden N          hidden neurons, a multiple of 16 (default %d; the engine takes the width
                       it was built with)
+  --buckets N         output buckets by the number of men, 1 to %d (default %d; the engine
+                      takes the count it was built with, or 1)
   --epochs N          passes over the data (default 20)
   --batch N           positions per Adam step (default 16384)
   --lr X              learning rate at the start (default 0.001)
@@ -64,8 +71,15 @@ and writes the network file.
                       (default 1)
 )";
 
+std::string usage_text() {
+    char text[2048];
+    std::snprintf(text, sizeof text, USAGE, varox2::NNUE_HIDDEN, varox2::NNUE_MAX_BUCKETS,
+                  varox2::NNUE_BUCKETS);
+    return text;
+}
+
 [[noreturn]] void usage_error(const std::string& why) {
-    std::fprintf(stderr, "varox-train: %s\n%s", why.c_str(), USAGE);
+    std::fprintf(stderr, "varox-train: %s\n%s", why.c_str(), usage_text().c_str());
     std::exit(2);
 }
 
@@ -81,10 +95,6 @@ Options parse_options(int argc, char** argv) {
     Options o;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "-h" || a == "--help") {
-            std::fputs(USAGE, stdout);
-            std::exit(0);
-        }
         if (a.rfind("--", 0) != 0) {
             if (!o.data.empty())
                 usage_error("one data file only");
@@ -100,6 +110,8 @@ Options parse_options(int argc, char** argv) {
             o.log = v;
         else if (a == "--hidden")
             o.hidden = int(number(v, "--hidden"));
+        else if (a == "--buckets")
+            o.buckets = int(number(v, "--buckets"));
         else if (a == "--epochs")
             o.epochs = int(number(v, "--epochs"));
         else if (a == "--batch")
@@ -125,6 +137,8 @@ Options parse_options(int argc, char** argv) {
         usage_error("no data file");
     if (o.hidden < 16 || o.hidden % 16)
         usage_error("--hidden must be a positive multiple of 16");
+    if (o.buckets < 1 || o.buckets > varox2::NNUE_MAX_BUCKETS)
+        usage_error("--buckets lies in [1, " + std::to_string(varox2::NNUE_MAX_BUCKETS) + "]");
     if (o.epochs < 0 || o.batch < 1 || o.settings.threads < 1 || o.lr <= 0 || o.lr_end <= 0)
         usage_error("--epochs, --batch, --threads, --lr and --lr-end must be positive");
     if (o.settings.lambda < 0 || o.settings.lambda > 1 || o.settings.sigmoid_scale <= 0)
@@ -156,7 +170,7 @@ int run(const Options& o) {
     std::printf("%zu positions: %zu to train on, %zu held out (%.1f s)\n", positions.size(), count,
                 held, seconds());
 
-    train::FloatNetwork net(o.hidden);
+    train::FloatNetwork net(o.hidden, o.buckets);
     train::randomise(net, rng);
     train::Trainer trainer(net, o.settings);
 
@@ -196,6 +210,12 @@ int run(const Options& o) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A request for help anywhere, before the words are read as files or options.
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
+            std::fputs(usage_text().c_str(), stdout);
+            return 0;
+        }
     try {
         if (argc >= 2 && std::strcmp(argv[1], "convert") == 0) {
             if (argc != 4)

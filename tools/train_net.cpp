@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <thread>
 #include "core/types.h"
-#include "searcher2/nnue.h"
+#include "searcher2/nnue_shape.h"
 
 namespace train {
 
@@ -49,6 +49,9 @@ static int piece_code(char c) {
         return ESQ;
     }
 }
+
+// The largest score in centipawns a position may carry.
+static constexpr int MAX_SCORE = 32000;
 
 PackedPosition parse_fen(const std::string& fen) {
     int         board[64] = {};
@@ -108,8 +111,8 @@ PackedPosition parse_position(const std::string& line) {
     const std::string score = line.substr(bar1 + 1, bar2 - bar1 - 1);
     char*             end   = nullptr;
     const long        s     = std::strtol(score.c_str(), &end, 10);
-    if (end == score.c_str() || std::strspn(end, " \t") != std::strlen(end) || s < -32000 ||
-        s > 32000)
+    if (end == score.c_str() || std::strspn(end, " \t") != std::strlen(end) || s < -MAX_SCORE ||
+        s > MAX_SCORE)
         throw std::runtime_error("the score is no number of centipawns");
     p.score = std::int16_t(s);
 
@@ -120,6 +123,39 @@ PackedPosition parse_position(const std::string& line) {
         throw std::runtime_error("the result is not 1.0, 0.5 or 0.0");
     p.result = std::uint8_t(r * 2);
     return p;
+}
+
+int position_men(const PackedPosition& p) {
+    return count_men(p.occupied);
+}
+
+static std::string square_name(int sq) {
+    return {char('a' + sq % 8), char('1' + sq / 8)};
+}
+
+std::string position_fault(const PackedPosition& p) {
+    const int men = position_men(p);
+    if (men > 32)
+        return std::to_string(men) + " men, more than 32";
+    int kings[2] = {0, 0}, n = 0;
+    for (Bitboard set = p.occupied; set; set &= set - 1, ++n) {
+        const int code = p.codes[n / 2] >> (n % 2 * 4) & 15;
+        if ((code & TYPE) == 0 || (code & TYPE) == 4)
+            return "no man's code (" + std::to_string(code) + ") on " +
+                   square_name(lowest_square(set));
+        if ((code & TYPE) == KING)
+            ++kings[code >> 3];
+    }
+    if (kings[0] != 1 || kings[1] != 1)
+        return "not one king of each colour";
+    if (p.side != WHITE && p.side != BLACK)
+        return "a side to move of " + std::to_string(p.side) + " (0 White, 8 Black)";
+    if (p.result > 2)
+        return "a result of " + std::to_string(p.result) + " (2 White won, 1 a draw, 0 Black won)";
+    if (p.score < -MAX_SCORE || p.score > MAX_SCORE)
+        return "a score of " + std::to_string(p.score) + " centipawns, beyond " +
+               std::to_string(MAX_SCORE);
+    return {};
 }
 
 int position_inputs(const PackedPosition& p, int* white_view, int* black_view) {
@@ -138,9 +174,11 @@ static constexpr char          PACKED_MAGIC[4] = {'V', 'X', 'P', 'K'};
 static constexpr std::uint32_t PACKED_VERSION  = 1;
 
 std::vector<PackedPosition> read_positions(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in)
         throw std::runtime_error(path + ": cannot be opened");
+    const std::uint64_t size = std::uint64_t(in.tellg());
+    in.seekg(0);
     char head[16] = {};
     in.read(head, sizeof head);
     std::vector<PackedPosition> positions;
@@ -151,10 +189,25 @@ std::vector<PackedPosition> read_positions(const std::string& path) {
         std::memcpy(&count, head + 8, 8);
         if (version != PACKED_VERSION)
             throw std::runtime_error(path + ": packed positions of another version");
+        // The header's count against the file's size, before any memory is taken for it.
+        const std::uint64_t records = (size - 16) / sizeof(PackedPosition);
+        if (count > records)
+            throw std::runtime_error(path + ": cut short: " + std::to_string(records) +
+                                     " positions where its header gives " + std::to_string(count));
+        if (size != 16 + count * sizeof(PackedPosition))
+            throw std::runtime_error(path + ": longer than its " + std::to_string(count) +
+                                     " positions");
         positions.resize(count);
-        in.read(reinterpret_cast<char*>(positions.data()), std::streamsize(count * 32));
-        if (std::uint64_t(in.gcount()) != count * 32)
-            throw std::runtime_error(path + ": cut short");
+        in.read(reinterpret_cast<char*>(positions.data()),
+                std::streamsize(count * sizeof(PackedPosition)));
+        if (std::uint64_t(in.gcount()) != count * sizeof(PackedPosition))
+            throw std::runtime_error(path + ": cannot be read");
+        for (std::uint64_t i = 0; i < count; ++i) {
+            const std::string fault = position_fault(positions[i]);
+            if (!fault.empty())
+                throw std::runtime_error(path + ": position " + std::to_string(i + 1) + ": " +
+                                         fault);
+        }
         return positions;
     }
     in.clear();
@@ -167,6 +220,9 @@ std::vector<PackedPosition> read_positions(const std::string& path) {
             continue;
         try {
             positions.push_back(parse_position(line));
+            const std::string fault = position_fault(positions.back());
+            if (!fault.empty())
+                throw std::runtime_error(fault);
         } catch (const std::runtime_error& e) {
             throw std::runtime_error(path + ":" + std::to_string(number) + ": " + e.what());
         }
@@ -190,8 +246,14 @@ void write_packed(const std::string& path, const std::vector<PackedPosition>& po
 // ---------------------------------------------------------------------------------------------
 // The network in floating point
 
-FloatNetwork::FloatNetwork(int hidden_size)
-    : hidden(hidden_size), params(std::size_t(NNUE_INPUTS + 3) * hidden_size + 1) {}
+FloatNetwork::FloatNetwork(int hidden_size, int bucket_count)
+    : hidden(hidden_size), buckets(bucket_count),
+      params(std::size_t(NNUE_INPUTS + 1) * hidden_size +
+             2 * std::size_t(hidden_size) * bucket_count + bucket_count) {}
+
+int FloatNetwork::bucket(const PackedPosition& p) const {
+    return varox2::nnue_bucket(position_men(p), buckets);
+}
 
 void randomise(FloatNetwork& net, std::mt19937_64& rng) {
     // Uniform draws from the 64-bit generator alone, the same on every library.
@@ -203,7 +265,7 @@ void randomise(FloatNetwork& net, std::mt19937_64& rng) {
     for (int i = 0; i < NNUE_INPUTS * net.hidden; ++i)
         net.feature_weights()[i] = uniform(0.1f);
     const float output_limit = 1.0f / std::sqrt(float(2 * net.hidden));
-    for (int i = 0; i < 2 * net.hidden; ++i)
+    for (int i = 0; i < 2 * net.hidden * net.buckets; ++i)
         net.output_weights()[i] = uniform(output_limit);
 }
 
@@ -228,13 +290,13 @@ static void accumulate(const FloatNetwork& net, const PackedPosition& p, float* 
     }
 }
 
-// The output (an evaluation / NNUE_SCALE) from the accumulated inputs, for the side to move.
-// Summed in 8 lanes (hidden is a multiple of 16), added up in a fixed order at the end.
-static float output(const FloatNetwork& net, const float* acc, int side) {
+// The output of `bucket` (an evaluation / NNUE_SCALE) from the accumulated inputs, for the side
+// to move. Summed in 8 lanes (hidden is a multiple of 16), added up in a fixed order at the end.
+static float output(const FloatNetwork& net, const float* acc, int side, int bucket) {
     const int H                  = net.hidden;
     const float* __restrict us   = acc + (side ? H : 0);
     const float* __restrict them = acc + (side ? 0 : H);
-    const float* __restrict w    = net.output_weights();
+    const float* __restrict w    = net.output_weights() + std::size_t(bucket) * 2 * H;
     float lanes[8]               = {};
     for (int h = 0; h < H; h += 8)
         for (int j = 0; j < 8; ++j) {
@@ -243,13 +305,13 @@ static float output(const FloatNetwork& net, const float* acc, int side) {
         }
     const float sum = ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) +
                       ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7]));
-    return sum + *net.output_bias();
+    return sum + net.output_bias()[bucket];
 }
 
 float evaluate_cp(const FloatNetwork& net, const PackedPosition& p) {
     std::vector<float> acc(2 * std::size_t(net.hidden));
     accumulate(net, p, acc.data());
-    return output(net, acc.data(), p.side) * varox2::NNUE_SCALE;
+    return output(net, acc.data(), p.side, net.bucket(p)) * varox2::NNUE_SCALE;
 }
 
 std::vector<unsigned char> quantise(const FloatNetwork& net) {
@@ -269,21 +331,26 @@ std::vector<unsigned char> quantise(const FloatNetwork& net) {
     };
     put16(net.feature_weights(), std::size_t(NNUE_INPUTS) * H, NNUE_QA, 32767);
     put16(net.feature_bias(), H, NNUE_QA, 32767);
-    put16(net.output_weights(), 2 * std::size_t(H), NNUE_QB, NNUE_MAX_OUTPUT_WEIGHT);
-    const std::int32_t bias = std::int32_t(std::lround(*net.output_bias() * NNUE_QA * NNUE_QB));
-    put(&bias, 4);
+    put16(net.output_weights(), 2 * std::size_t(H) * net.buckets, NNUE_QB, NNUE_MAX_OUTPUT_WEIGHT);
+    for (int b = 0; b < net.buckets; ++b) {
+        const std::int32_t bias =
+            std::int32_t(std::lround(net.output_bias()[b] * NNUE_QA * NNUE_QB));
+        put(&bias, 4);
+    }
 
     const std::uint32_t weight_bytes = std::uint32_t(bytes.size() - NNUE_HEADER_BYTES);
-    const std::uint32_t header[10]   = {NNUE_MAGIC,
-                                        NNUE_VERSION,
-                                        NNUE_INPUTS,
-                                        std::uint32_t(H),
-                                        NNUE_ACTIVATION_SCREL,
-                                        NNUE_QA,
-                                        NNUE_QB,
-                                        NNUE_SCALE,
-                                        weight_bytes,
-                                        nnue_crc32(bytes.data() + NNUE_HEADER_BYTES, weight_bytes)};
+    std::uint32_t       header[NNUE_FIELDS];
+    header[NNUE_FIELD_MAGIC]        = NNUE_MAGIC;
+    header[NNUE_FIELD_VERSION]      = NNUE_VERSION;
+    header[NNUE_FIELD_INPUTS]       = NNUE_INPUTS;
+    header[NNUE_FIELD_HIDDEN]       = std::uint32_t(H);
+    header[NNUE_FIELD_ACTIVATION]   = NNUE_ACTIVATION_SCREL;
+    header[NNUE_FIELD_QA]           = NNUE_QA;
+    header[NNUE_FIELD_QB]           = NNUE_QB;
+    header[NNUE_FIELD_SCALE]        = NNUE_SCALE;
+    header[NNUE_FIELD_WEIGHT_BYTES] = weight_bytes;
+    header[NNUE_FIELD_CRC]          = nnue_crc32(bytes.data() + NNUE_HEADER_BYTES, weight_bytes);
+    header[NNUE_FIELD_BUCKETS]      = std::uint32_t(net.buckets);
     std::memcpy(bytes.data(), header, sizeof header);
     return bytes;
 }
@@ -335,16 +402,18 @@ static double add_gradient(const FloatNetwork& net, const TrainSettings& s, cons
     const int n = position_inputs(p, inputs[0], inputs[1]);
     const int H = net.hidden;
     accumulate(net, p, acc);
-    const float  out  = output(net, acc, p.side);
-    const double pred = prediction(out, s);
-    const double diff = pred - target(p, s);
+    const int    bucket = net.bucket(p);
+    const float  out    = output(net, acc, p.side, bucket);
+    const double pred   = prediction(out, s);
+    const double diff   = pred - target(p, s);
     const float  dout = float(2 * diff * pred * (1 - pred) * varox2::NNUE_SCALE / s.sigmoid_scale);
 
-    // Output layer, and the hidden layer's deltas: the side to move's half reads output
-    // weights [0, H), the other's [H, 2H).
-    const int us              = p.side ? 1 : 0;
-    const float* __restrict w = net.output_weights();
-    float* __restrict gw      = grad + (net.output_weights() - net.feature_weights());
+    // The bucket's output layer, and the hidden layer's deltas: the side to move's half reads
+    // the bucket's output weights [0, H), the other's [H, 2H).
+    const int         us      = p.side ? 1 : 0;
+    const std::size_t outputs = std::size_t(bucket) * 2 * H;
+    const float* __restrict w = net.output_weights() + outputs;
+    float* __restrict gw      = grad + (net.output_weights() - net.feature_weights()) + outputs;
     for (int half = 0; half < 2; ++half) {
         const int view             = us ^ half;
         const float* __restrict a  = acc + view * H;
@@ -358,7 +427,7 @@ static double add_gradient(const FloatNetwork& net, const TrainSettings& s, cons
             d[h] = (x > 0.0f && x < 1.0f) ? dout * wh[h] * 2 * x : 0.0f;
         }
     }
-    grad[net.params.size() - 1] += dout;
+    grad[(net.output_bias() - net.feature_weights()) + bucket] += dout;
 
     // Feature transformer: only the rows of the active inputs.
     float* __restrict gb = grad + (net.feature_bias() - net.feature_weights());
@@ -434,9 +503,10 @@ double Trainer::loss(const PackedPosition* positions, std::size_t count) const {
             const std::size_t end   = count * (s + 1) / GRADIENT_SLICES;
             for (std::size_t i = begin; i < end; ++i) {
                 accumulate(net_, positions[i], acc.data());
-                const double diff =
-                    prediction(output(net_, acc.data(), positions[i].side), settings_) -
-                    target(positions[i], settings_);
+                const PackedPosition& p = positions[i];
+                const double          diff =
+                    prediction(output(net_, acc.data(), p.side, net_.bucket(p)), settings_) -
+                    target(p, settings_);
                 losses[s] += diff * diff;
             }
         }

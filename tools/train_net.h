@@ -1,8 +1,8 @@
 // The network trainer's parts: the packed training positions and their text form, the network
 // in floating point with its evaluation, the training of one batch on several threads, and the
-// quantised network file the engine reads (searcher2/nnue.h). Used by varox-train
-// (tools/train.cpp) and by the tests, which hold the engine's quantised evaluation against the
-// evaluation here. Errors are thrown as std::runtime_error.
+// quantised network file the engine reads. The network's shape is searcher2/nnue_shape.h's, the
+// engine's. Used by varox-train (tools/train.cpp) and by the tests, which hold the engine's
+// quantised evaluation against the evaluation here. Errors are thrown as std::runtime_error.
 #pragma once
 #include <cstdint>
 #include <random>
@@ -28,29 +28,39 @@ PackedPosition parse_position(const std::string& line);
 // The FEN's board and side to move as a PackedPosition with score and result 0.
 PackedPosition parse_fen(const std::string& fen);
 
+// Empty when p is a position the trainer can learn from: 2 to 32 men, each of a kind, one king a
+// side, a side to move, a result and a score in range; otherwise a phrase saying what is wrong.
+std::string position_fault(const PackedPosition& p);
+
 // Reads positions from a data file: the text format, or the packed form that write_packed writes
-// (told apart by the packed form's first bytes).
+// (told apart by the packed form's first bytes). A record that position_fault finds wrong
+// refuses the file with its number (the line's in the text, counted from 1).
 std::vector<PackedPosition> read_positions(const std::string& path);
 void write_packed(const std::string& path, const std::vector<PackedPosition>& positions);
 
-// The inputs of a position for the view of WHITE and of BLACK (searcher2/nnue.h's nnue_input);
+// The inputs of a position for the view of WHITE and of BLACK (nnue_shape.h's nnue_input);
 // returns their number (at most 32).
 int position_inputs(const PackedPosition& p, int* white_view, int* black_view);
+// The number of men of a position.
+int position_men(const PackedPosition& p);
 
 // The network in floating point: every parameter in one array, in the order of the network file.
 struct FloatNetwork {
-    int                hidden = 0;
+    int                hidden  = 0;
+    int                buckets = 0;
     std::vector<float> params;
 
-    explicit FloatNetwork(int hidden_size);
+    FloatNetwork(int hidden_size, int bucket_count);
     float*       feature_weights() { return params.data(); } // [input][hidden]
     float*       feature_bias() { return feature_weights() + 768 * hidden; }
-    float*       output_weights() { return feature_bias() + hidden; } // [2][hidden]
-    float*       output_bias() { return output_weights() + 2 * hidden; }
+    float*       output_weights() { return feature_bias() + hidden; } // [bucket][2][hidden]
+    float*       output_bias() { return output_weights() + 2 * hidden * buckets; } // [bucket]
     const float* feature_weights() const { return params.data(); }
     const float* feature_bias() const { return feature_weights() + 768 * hidden; }
     const float* output_weights() const { return feature_bias() + hidden; }
-    const float* output_bias() const { return output_weights() + 2 * hidden; }
+    const float* output_bias() const { return output_weights() + 2 * hidden * buckets; }
+    // The bucket whose output evaluates p.
+    int bucket(const PackedPosition& p) const;
 };
 // Small random weights, zero biases.
 void randomise(FloatNetwork& net, std::mt19937_64& rng);
@@ -61,7 +71,7 @@ inline constexpr float WEIGHT_LIMIT = 1.98f;
 // The network's evaluation of p in centipawns, for the side to move.
 float evaluate_cp(const FloatNetwork& net, const PackedPosition& p);
 
-// The network file of searcher2/nnue.h: the weights rounded to the engine's fixed point.
+// The network file (searcher2/nnue_shape.h): the weights rounded to the engine's fixed point.
 std::vector<unsigned char> quantise(const FloatNetwork& net);
 void                       write_network(const std::string& path, const FloatNetwork& net);
 
