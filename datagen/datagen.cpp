@@ -2,7 +2,7 @@
 // from a few random plies, with a node budget a move, and adds every finished game's
 // positions to the output file as lines "FEN | score | result" (the score in centipawns and
 // the result 1.0, 0.5 or 0.0, both from White's view).
-#include "front/datagen.h"
+#include "datagen/datagen.h"
 #include <atomic>
 #include <csignal>
 #include <cstdint>
