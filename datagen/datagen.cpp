@@ -179,9 +179,13 @@ void write_game(const std::vector<Record>& records, double result) {
 }
 
 void generate(int index, const Settings& s, const GameCopy& start) {
+    varox2::TranspositionTable table;
+    table.resize(s.hash);
+    table.clear();
     auto* const w = new varox2::Worker;
     w->main       = true; // of its own searches, which it keeps to itself
     w->talks      = false;
+    w->table      = &table;
     Random random{std::uint64_t(s.seed) * 0x2545F4914F6CDD1Dull + std::uint64_t(index)};
     std::vector<Record> records;
     records.reserve(MAX_GAME_PLIES);
