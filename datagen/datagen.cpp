@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -16,6 +17,7 @@
 #include "core/history.h"
 #include "core/move.h"
 #include "core/position.h"
+#include "datagen/records.h"
 #include "front/main.h"
 #include "front/setup.h"
 #include "front/uci_input.h"
@@ -199,7 +201,8 @@ void generate(int index, const Settings& s, const GameCopy& start) {
 int usage(const char* why) {
     std::fprintf(stderr,
                  "datagen: %s\nusage: varox2 datagen [games N] [nodes N] [plies N] [threads N] "
-                 "[seed N] [hash MB] [network 0|1] output FILE\n",
+                 "[seed N] [hash MB] [network 0|1] output FILE\n"
+                 "       varox2 datagen convert IN OUT\n",
                  why);
     return 2;
 }
@@ -215,6 +218,11 @@ void print_progress(std::int64_t since) {
 } // namespace
 
 int run_datagen(int argc, char** argv) {
+    if (argc > 0 && std::strcmp(argv[0], "convert") == 0) {
+        if (argc != 3)
+            return usage("convert takes a file to read and a file to write");
+        return convert_data(argv[1], argv[2]);
+    }
     Settings s;
     for (int i = 0; i < argc; i += 2) {
         const std::string name = argv[i];
