@@ -53,7 +53,7 @@ struct Settings {
     std::int64_t threads = 1;
     std::int64_t seed    = 1;
     std::int64_t hash    = 16; // megabytes of each thread's table
-    std::int64_t network = 0;
+    std::int64_t network = 1;
     Format       format  = Format::UNSET;
     std::string  output;
 };

@@ -6,7 +6,7 @@
 // Names: games (default: until interrupted), nodes (per move, default 4000), plies (random
 // opening plies, 0 to 100, default 8), threads (1 to 1024, default 1), seed (default 1), hash
 // (megabytes of each thread's table, 1 to 65536, default 16), network (1: the network
-// evaluates; 0, the default, the hand-written terms), format (binary, the default for a new
+// evaluates, the default; 0 the hand-written terms), format (binary, the default for a new
 // file, or text: datagen/records.h), output (the file the positions are added to; required).
 // A value beyond its bounds is refused. `varox2 datagen convert IN OUT` converts a file between
 // the two formats (convert_data of datagen/records.h).

@@ -78,6 +78,15 @@ for threads in 1 2 3; do
 done
 cmp -s "$work/t1.bin" "$work/t2.bin" || fail "one seed gave other games on 2 threads than on 1"
 cmp -s "$work/t1.bin" "$work/t3.bin" || fail "one seed gave other games on 3 threads than on 1"
+# The network evaluates by default: the games of network 1, not those of network 0.
+for network in 0 1; do
+    "$program" datagen games 1 nodes 300 seed 11 network $network output "$work/n$network.bin" \
+        2>/dev/null || fail "datagen network $network ended with status $?"
+done
+cmp -s -n "$(stat -c %s "$work/n1.bin")" "$work/t1.bin" "$work/n1.bin" ||
+    fail "the default games are not those of network 1"
+cmp -s -n "$(stat -c %s "$work/n0.bin")" "$work/t1.bin" "$work/n0.bin" &&
+    fail "the default games are those of network 0"
 
 # 4. Stopped by a signal, after a pause (SIGSTOP, SIGCONT): the games finished before stay,
 # whole, in both formats; the run says so in its status.
