@@ -221,6 +221,11 @@ format binary games 1 output $work/data.txt|holds text: not added to as binary r
 format text games 1 output $work/data.bin|holds binary records: not added to as text
 EOF
 [ -e "$work/x" ] && fail "a refused run left its output file"
+# The program's own usage names datagen.
+"$program" foo >/dev/null 2>"$work/err.txt"
+status=$?
+[ $status -eq 2 ] || fail "varox2 foo: status $status, not 2"
+grep -q 'datagen convert IN OUT' "$work/err.txt" || fail "varox2 foo: the usage omits datagen"
 
 # 10. Where the memory is not there: an error and status 2, no file, nothing on the standard
 # output (the table of a large hash included).
