@@ -13,7 +13,7 @@ struct Edition {
     bool          random_keys; // Zobrist keys drawn from rand at start-up instead of compiled in
     const Engine* engine;      // the search the program plays with
     int           bench_depth; // the depth of the bench whose node count is the signature
-    // The data generator, "PROGRAM datagen ..." (front/datagen.h), or nullptr.
+    // The data generator, "PROGRAM datagen ..." (datagen/datagen.h), or nullptr.
     int (*datagen)(int argc, char** argv);
 };
 

@@ -2,7 +2,7 @@
 // settings of the xboard programs (help, time unit, mate stop) do not apply to it.
 #include "book/book.h"
 #include "editions/edition.h"
-#include "front/datagen.h"
+#include "datagen/datagen.h"
 #include "seam/engine.h"
 #include "searcher2/engine.h"
 

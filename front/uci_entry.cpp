@@ -36,6 +36,11 @@ int main(int argc, char** argv) {
         return edition.datagen(argc - 2, argv + 2);
     if (argc > 1) {
         std::fprintf(stderr, "usage: %s [bench [DEPTH]]\n", program);
+        if (edition.datagen)
+            std::fprintf(stderr,
+                         "       %s datagen [SETTING VALUE]... output FILE\n"
+                         "       %s datagen convert IN OUT\n",
+                         program, program);
         return 2;
     }
     uci_start();

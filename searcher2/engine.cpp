@@ -32,6 +32,8 @@ constexpr int DEFAULT_TABLE_MB = 16;
 
 // What every search takes: the options set so far.
 SearchSettings settings;
+// The table the engine's threads share.
+TranspositionTable table;
 // The strength level, when one is asked for, and the draws of its choices (from the time of
 // start-up: each program plays its own games).
 bool            limit_strength = false;
@@ -69,7 +71,7 @@ void search_job(Worker& w) {
 }
 
 void clear_job(Worker& w, int index) {
-    clear_part(index, int(workers.size()));
+    table.clear_part(index, int(workers.size()));
     clear_worker(w);
 }
 
@@ -127,6 +129,7 @@ void add_worker() {
     Worker* const w = owned_workers.back().get();
     w->main         = index == 0;
     w->index        = index;
+    w->table        = &table;
     clear_worker(*w);
     workers.push_back(w);
 }
@@ -157,7 +160,7 @@ void report_last_line(const Worker& main, const Move* line, int length, int dept
     r.bound      = 0;
     r.nodes      = nodes;
     r.elapsed_ms = current_tick() - main.think_start;
-    r.hashfull   = hashfull();
+    r.hashfull   = table.hashfull();
     r.pv_length  = length;
     std::copy(line, line + length, r.pv);
     report_printer(r);
@@ -208,13 +211,13 @@ void init() {
     if (!workers.empty())
         return;
     add_worker();
-    resize(DEFAULT_TABLE_MB);
-    clear();
+    table.resize(DEFAULT_TABLE_MB);
+    table.clear();
 }
 
 int resize_table(int megabytes) {
-    const int before = table_megabytes();
-    const int got    = resize(megabytes);
+    const int before = table.megabytes();
+    const int got    = table.resize(megabytes);
     // A refused size leaves the table as it was, entries and all; a new table is cleared by
     // every thread, which also takes its pages now rather than during a search.
     if (got == megabytes || got != before)
@@ -230,7 +233,7 @@ void new_game() {
     clear_job(*workers[0], 0);
     if (!helpers.threads.empty())
         wait_for_helpers();
-    clear_generation();
+    table.clear_generation();
 }
 
 void ponder_hit() {
@@ -344,7 +347,7 @@ SearchProgress seam_progress() {
 // A table the system cannot give is refused: the table in use stays, and the user is told.
 int seam_table_size(int megabytes) {
     init();
-    const int before = table_megabytes();
+    const int before = table.megabytes();
     const int got    = resize_table(megabytes);
     if (got != megabytes && got == before)
         print_line("info string Hash %d MB: the system cannot give that much memory now; the "

@@ -376,7 +376,7 @@ int position_eval(Worker& w) {
 // played, counted, the network's accumulators told, and the stack entries of the node and its
 // child set up.
 void do_move(Worker& w, StackEntry* ss, int ply, Move m) {
-    prefetch(key_after(m));
+    w.table->prefetch(key_after(m));
     make_move(ply, m);
     ++w.nodes;
     if (w.settings.use_network)
@@ -397,7 +397,7 @@ void do_null_move(Worker& w, StackEntry* ss, int ply) {
     ss->move              = 0;
     ss->followers         = &w.continuation[0][0];
     ss[1].plies_from_null = 0;
-    prefetch(hash_key ^ side_key ^ castle_ep_key[ep_square[ply]]);
+    w.table->prefetch(hash_key ^ side_key ^ castle_ep_key[ep_square[ply]]);
     make_null_move(ply);
     ++w.nodes;
     if (w.settings.use_network)
@@ -425,7 +425,7 @@ template <bool PV> int qsearch(Worker& w, int alpha, int beta, int ply) {
 
     // 1. Table: any stored result is at least as deep as this node.
     TTHit      hit{};
-    const bool tt_hit = probe(ply, hit);
+    const bool tt_hit = w.table->probe(ply, hit);
     if (!PV && tt_hit && (hit.bound & (hit.score >= beta ? BOUND_LOWER : BOUND_UPPER)))
         return hit.score;
 
@@ -441,7 +441,7 @@ template <bool PV> int qsearch(Worker& w, int alpha, int beta, int ply) {
             best_score = hit.score;
         if (best_score >= beta) {
             if (!tt_hit)
-                store(ply, 0, best_score, static_eval, 0, BOUND_LOWER);
+                w.table->store(ply, 0, best_score, static_eval, 0, BOUND_LOWER);
             return best_score;
         }
         alpha = std::max(alpha, best_score);
@@ -486,8 +486,8 @@ template <bool PV> int qsearch(Worker& w, int alpha, int beta, int ply) {
             }
         }
     }
-    store(ply, best_move, best_score, static_eval, 0,
-          best_score >= beta ? BOUND_LOWER : BOUND_UPPER);
+    w.table->store(ply, best_move, best_score, static_eval, 0,
+                   best_score >= beta ? BOUND_LOWER : BOUND_UPPER);
     return best_score;
 }
 
@@ -520,7 +520,7 @@ template <bool PV> int search(Worker& w, int alpha, int beta, int depth, int ply
 
     // 3. Table: a deep enough bound settles a node off the principal variation.
     TTHit      hit{};
-    const bool tt_hit  = probe(ply, hit);
+    const bool tt_hit  = w.table->probe(ply, hit);
     const Move tt_move = tt_hit ? hit.move16 : 0;
     if (!PV && tt_hit && hit.depth >= depth && fifty[ply] < FIFTY_TRUST &&
         (hit.bound & (hit.score >= beta ? BOUND_LOWER : BOUND_UPPER)))
@@ -680,10 +680,10 @@ template <bool PV> int search(Worker& w, int alpha, int beta, int depth, int ply
     // 12. The histories learn from a cutoff; the table keeps the result.
     if (best_score >= beta)
         update_cutoff_stats(w, ss, best_move, depth, quiets, quiet_count, captures, capture_count);
-    store(ply, best_move, best_score, ss->static_eval, depth,
-          best_score >= beta ? BOUND_LOWER
-          : PV && best_move  ? BOUND_EXACT
-                             : BOUND_UPPER);
+    w.table->store(ply, best_move, best_score, ss->static_eval, depth,
+                   best_score >= beta ? BOUND_LOWER
+                   : PV && best_move  ? BOUND_EXACT
+                                      : BOUND_UPPER);
     return best_score;
 }
 
@@ -767,7 +767,7 @@ int search_root(Worker& w, int alpha, int beta, int depth, int& best_changes) {
 // The legal move whose text fields the table holds for the current position at `ply`, or 0.
 Move move_from_table(Worker& w, int ply) {
     TTHit hit{};
-    if (!probe(ply, hit) || !hit.move16)
+    if (!w.table->probe(ply, hit) || !hit.move16)
         return 0;
     ScoredMove* const first = w.lists[ply];
     ScoredMove* const end   = gen_legal(first, ply);
@@ -852,7 +852,7 @@ void send_report(Worker& w, ShownLine& shown, int number, int depth, const RootM
     r.bound      = bound == SCORE_LOWER ? 1 : bound == SCORE_UPPER ? -1 : 0;
     r.nodes      = group_nodes(w);
     r.elapsed_ms = elapsed(w.think_start);
-    r.hashfull   = hashfull();
+    r.hashfull   = w.table->hashfull();
     r.pv_length  = length;
     std::copy(rm.line, rm.line + length, r.pv);
     report_printer(r);
@@ -929,7 +929,7 @@ void prepare_root(Worker& w, const GoLimits& go) {
         nnue_reset(w.network);
     // The main thread's search is the one that starts a new generation of the table.
     if (w.main)
-        new_search();
+        w.table->new_search();
 }
 
 // 2. The search of one line at one depth: a narrow window around the line's last score,
@@ -994,13 +994,15 @@ void report_lines(Worker& w, int depth, ShownLine& shown) {
 } // namespace
 
 void clear_worker(Worker& w) {
-    const bool main = w.main, talks = w.talks;
-    const int  index = w.index;
+    const bool                main = w.main, talks = w.talks;
+    const int                 index = w.index;
+    TranspositionTable* const table = w.table;
     std::memset(static_cast<void*>(&w), 0, sizeof w);
     w.settings = SearchSettings{};
     w.main     = main;
     w.talks    = talks;
     w.index    = index;
+    w.table    = table;
 }
 
 SearchResult run_search(Worker& w, const GoLimits& go) {

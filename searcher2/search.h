@@ -7,7 +7,7 @@
 namespace varox2 {
 
 // Forgets every history, killer and counter move of the thread, and its settings; it stays
-// the thread it was (main, talks, index).
+// the thread it was (main, talks, index) and keeps its table (whose entries it leaves).
 void clear_worker(Worker& w);
 // Searches the thread's game position (root_moves; those of the go's searchmoves when it
 // lists any) under the go's limits and the worker's settings. A worker that talks reports its

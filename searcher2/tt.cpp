@@ -13,30 +13,7 @@ namespace varox2 {
 
 namespace {
 
-// An entry keeps key ^ data in place of the key: a reader that meets half of one write and
-// half of another (search threads share the table, with no lock) finds a key that matches
-// nothing, so a torn entry reads as a miss. Each word is read and written whole (relaxed
-// atomics: plain moves on the machine).
-struct Entry {
-    std::atomic<std::uint64_t> check; // hash_key ^ data
-    std::atomic<std::uint64_t> data;  // move 0-15, score 16-31, eval 32-47, depth 48-55,
-                                      // bound 56-57, generation 58-63
-
-    std::uint64_t read_data() const { return data.load(std::memory_order_relaxed); }
-    std::uint64_t read_key(std::uint64_t d) const {
-        return check.load(std::memory_order_relaxed) ^ d;
-    }
-    void write(HashKey key, std::uint64_t d) {
-        data.store(d, std::memory_order_relaxed);
-        check.store(key ^ d, std::memory_order_relaxed);
-    }
-};
 static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
-constexpr int BUCKET_ENTRIES = 4;
-struct alignas(64) Bucket {
-    Entry entry[BUCKET_ENTRIES];
-};
-static_assert(sizeof(Bucket) == 64);
 
 constexpr int           GENERATION_SHIFT = 58;
 constexpr std::uint64_t GENERATIONS      = 64;
@@ -45,36 +22,11 @@ constexpr int DEPTH_OFFSET = 1;
 // A stored result counts for less by this many plies for every search it is older.
 constexpr int AGE_WEIGHT = 8;
 
-Bucket*       table        = nullptr;
-std::uint64_t bucket_count = 0;
-std::size_t   mapped_bytes = 0;
-// Written between searches by the main thread; the searches' threads read it.
-std::atomic<std::uint64_t> generation = 0;
-
-std::uint64_t current_generation() {
-    return generation.load(std::memory_order_relaxed);
-}
-
-std::uint64_t pack(Move move16, int score, int eval, int depth, int bound) {
-    return std::uint64_t(move16 & 0xFFFF) | std::uint64_t(std::uint16_t(score)) << 16 |
-           std::uint64_t(std::uint16_t(eval)) << 32 |
-           std::uint64_t((depth + DEPTH_OFFSET) & 0xFF) << 48 | std::uint64_t(bound) << 56 |
-           current_generation() << GENERATION_SHIFT;
-}
 int stored_depth(std::uint64_t data) {
     return int(data >> 48 & 0xFF) - DEPTH_OFFSET;
 }
 int stored_bound(std::uint64_t data) {
     return int(data >> 56 & 3);
-}
-std::uint64_t age(std::uint64_t data) {
-    return (current_generation() - (data >> GENERATION_SHIFT)) & (GENERATIONS - 1);
-}
-
-// The bucket of a key: the key's high bits scaled to the bucket count, so that any count
-// works and the low bits stay free for the entry check.
-Bucket& bucket_of(HashKey key) {
-    return table[(unsigned __int128)key * bucket_count >> 64];
 }
 
 // The memory the system can give now, in bytes (what /proc/meminfo calls available); the
@@ -95,33 +47,46 @@ std::size_t available_memory() {
 // What the rest of the program and the system keep beside the table.
 constexpr std::size_t SPARE_BYTES = std::size_t(256) << 20;
 
-Bucket* map_table(std::size_t bytes) {
-    return static_cast<Bucket*>(map_huge_aligned(bytes));
-}
-
 } // namespace
 
-int resize(int megabytes) {
-    if (megabytes < 1)
-        megabytes = 1;
-    const std::size_t bytes     = std::size_t(megabytes) << 20;
+std::uint64_t TranspositionTable::pack(Move move16, int score, int eval, int depth,
+                                       int bound) const {
+    return std::uint64_t(move16 & 0xFFFF) | std::uint64_t(std::uint16_t(score)) << 16 |
+           std::uint64_t(std::uint16_t(eval)) << 32 |
+           std::uint64_t((depth + DEPTH_OFFSET) & 0xFF) << 48 | std::uint64_t(bound) << 56 |
+           current_generation() << GENERATION_SHIFT;
+}
+
+std::uint64_t TranspositionTable::age(std::uint64_t data) const {
+    return (current_generation() - (data >> GENERATION_SHIFT)) & (GENERATIONS - 1);
+}
+
+TranspositionTable::~TranspositionTable() {
+    if (table)
+        munmap(table, mapped_bytes);
+}
+
+int TranspositionTable::resize(int mb) {
+    if (mb < 1)
+        mb = 1;
+    const std::size_t bytes     = std::size_t(mb) << 20;
     const std::size_t available = available_memory();
     const std::size_t in_use    = table ? mapped_bytes : 0;
     // A table the system cannot back would end the program when its pages are touched.
     if (table && (available < SPARE_BYTES || bytes > available - SPARE_BYTES + in_use))
-        return table_megabytes();
+        return megabytes();
     Bucket* fresh = nullptr;
     if (bytes + SPARE_BYTES <= available)
-        fresh = map_table(bytes); // while the old table stands
+        fresh = static_cast<Bucket*>(map_huge_aligned(bytes)); // while the old table stands
     if (!fresh && table) {
         munmap(table, mapped_bytes);
         table = nullptr;
-        fresh = map_table(bytes);
+        fresh = static_cast<Bucket*>(map_huge_aligned(bytes));
         if (!fresh) {
-            fresh = map_table(in_use);
+            fresh = static_cast<Bucket*>(map_huge_aligned(in_use));
             if (!fresh)
                 return 0;
-            megabytes = int(in_use >> 20);
+            mb = int(in_use >> 20);
         }
     } else if (!fresh) {
         return 0;
@@ -129,22 +94,18 @@ int resize(int megabytes) {
     if (table)
         munmap(table, mapped_bytes);
     table        = fresh;
-    mapped_bytes = std::size_t(megabytes) << 20;
+    mapped_bytes = std::size_t(mb) << 20;
     bucket_count = mapped_bytes / sizeof(Bucket);
     generation.store(0, std::memory_order_relaxed);
-    return megabytes;
+    return mb;
 }
 
-int table_megabytes() {
-    return int(mapped_bytes >> 20);
-}
-
-void clear() {
+void TranspositionTable::clear() {
     clear_part(0, 1);
     clear_generation();
 }
 
-void clear_part(int part, int parts) {
+void TranspositionTable::clear_part(int part, int parts) {
     if (!table)
         return;
     const std::uint64_t first = bucket_count * std::uint64_t(part) / std::uint64_t(parts);
@@ -152,19 +113,15 @@ void clear_part(int part, int parts) {
     std::memset(static_cast<void*>(table + first), 0, (last - first) * sizeof(Bucket));
 }
 
-void clear_generation() {
+void TranspositionTable::clear_generation() {
     generation.store(0, std::memory_order_relaxed);
 }
 
-void new_search() {
+void TranspositionTable::new_search() {
     generation.store((current_generation() + 1) & (GENERATIONS - 1), std::memory_order_relaxed);
 }
 
-void prefetch(HashKey key) {
-    __builtin_prefetch(&bucket_of(key));
-}
-
-bool probe(int ply, TTHit& hit) {
+bool TranspositionTable::probe(int ply, TTHit& hit) {
     Bucket& b = bucket_of(hash_key);
     for (Entry& e : b.entry) {
         const std::uint64_t data = e.read_data();
@@ -191,7 +148,7 @@ bool probe(int ply, TTHit& hit) {
     return false;
 }
 
-void store(int ply, Move move, int score, int eval, int depth, int bound) {
+void TranspositionTable::store(int ply, Move move, int score, int eval, int depth, int bound) {
     // Mates are kept as distances from this node, so that another path finds them right.
     if (score > MATE_BOUND)
         score += ply;
@@ -232,7 +189,7 @@ void store(int ply, Move move, int score, int eval, int depth, int bound) {
     target->write(hash_key, pack(move_text_fields(move), score, eval, depth, bound));
 }
 
-int hashfull() {
+int TranspositionTable::hashfull() const {
     int                 used   = 0;
     constexpr int       SAMPLE = 1000 / BUCKET_ENTRIES;
     const std::uint64_t n      = bucket_count < SAMPLE ? bucket_count : SAMPLE;

@@ -11,6 +11,7 @@
 #include "seam/limits.h"
 #include "searcher2/nnue.h"
 #include "searcher2/time.h"
+#include "searcher2/tt.h"
 
 namespace varox2 {
 
@@ -82,6 +83,9 @@ struct Worker {
     bool               talks = false;
     int                index = 0;       // among the threads of a search, 0 for the main thread
     const SearchGroup* group = nullptr; // nullptr: a search of one thread
+    // The table the thread searches with: the engine's, shared by its threads, or one of the
+    // thread's own (the data generator's). Set by the owner before the first search.
+    TranspositionTable* table = nullptr;
 
     // Published at every poll, for the main thread's count of the group's nodes.
     std::atomic<std::int64_t> shared_nodes;

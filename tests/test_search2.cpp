@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 #include "front/setup.h"
 #include "seam/report.h"
 #include "searcher/timer.h"
 #include "searcher2/engine.h"
 #include "searcher2/level.h"
+#include "searcher2/search.h"
 #include "searcher2/see.h"
 #include "searcher2/time.h"
 #include "core/castling.h"
@@ -563,6 +565,30 @@ TEST(Search2Threads, RefusedTableSizeKeepsTheTable) {
     // A size the system has replaces the table: the next search is a fresh one.
     EXPECT_EQ(varox2::resize_table(16), 16);
     EXPECT_EQ(think2(GoLimits{.depth = 10}).nodes, fresh);
+}
+
+// Each table is an object of its own: a search fills the table its thread points at and no
+// other, so that threads with tables of their own (the data generator's) do not meet.
+TEST(Search2Table, EachTableKeepsItsOwnEntries) {
+    varox2::TranspositionTable first, second;
+    ASSERT_EQ(first.resize(4), 4);
+    ASSERT_EQ(second.resize(4), 4);
+    auto w  = std::make_unique<varox2::Worker>();
+    w->main = true;
+    varox2::clear_worker(*w);
+    auto search = [&](varox2::TranspositionTable& table) {
+        w->table = &table;
+        varox2::clear_worker(*w);
+        EXPECT_TRUE(set_position(MIDDLE_GAME));
+        return varox2::run_search(*w, GoLimits{.depth = 9}).nodes;
+    };
+    const std::int64_t fresh = search(first);
+    EXPECT_EQ(search(second), fresh);    // the first table's entries are not seen
+    EXPECT_LT(search(first), fresh / 2); // they are there
+    // Clearing one forgets its entries only.
+    second.clear();
+    EXPECT_EQ(search(second), fresh);
+    EXPECT_LT(search(first), fresh / 2);
 }
 
 // At every strength level a queen offered for nothing is taken and one's own queen is not left

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The include rule: the folders are layers, core -> movegen -> eval -> seam -> searcher ->
-# book -> front -> tools, with searcher2 (varox 2's engine) at searcher's rank and seam (the
-# records a protocol and an engine exchange) below both engines, and a file includes
+# book -> front -> datagen -> tools, with searcher2 (varox 2's engine) at searcher's rank, seam
+# (the records a protocol and an engine exchange) below both engines and datagen (varox 2's
+# data generator and its file format) above the front ends whose setup it reads; a file includes
 # headers of its own layer or below only (editions/edition.h, the per-program settings, may be
 # read from any layer); no two modules include each other.
 # Run from anywhere; prints each breach and fails if there is one.
@@ -9,12 +10,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 declare -A rank=([core]=0 [movegen]=1 [eval]=2 [seam]=3 [searcher]=4 [searcher2]=4 [book]=5
-    [front]=6 [tools]=7)
+    [front]=6 [datagen]=7 [tools]=8)
 failures=0
 
 # "file included-header" pairs of the project's own headers.
 pairs=$(git ls-files 'core/*' 'movegen/*' 'eval/*' 'seam/*' 'searcher/*' 'searcher2/*' 'book/*' 'front/*' \
-    'editions/*' 'tools/*.cpp' 'tools/*.h' 'tests/*.cpp' 'tests/*.h' |
+    'datagen/*' 'editions/*' 'tools/*.cpp' 'tools/*.h' 'tests/*.cpp' 'tests/*.h' |
     grep -E '\.(cpp|h)$' | xargs grep -H -E '^#include "[^"]+\.h"' |
     sed -E 's/^([^:]+):#include "([^"]+)".*/\1 \2/')
 
