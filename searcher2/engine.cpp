@@ -7,6 +7,7 @@
 #include "searcher2/engine.h"
 #include <algorithm>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -20,6 +21,7 @@
 #include "seam/limits.h"
 #include "searcher/timer.h"
 #include "searcher2/level.h"
+#include "searcher2/nnue.h"
 #include "searcher2/search.h"
 #include "searcher2/tt.h"
 
@@ -59,6 +61,44 @@ SearchGroup                          group;
 // The game that the helpers take up, and the limits of their search.
 GameCopy game;
 GoLimits go;
+
+// The network in use: the bytes of the file EvalFile loaded it from, none for the built-in
+// network, and its number (each network that comes into use gets the next).
+std::vector<unsigned char> network_file;
+int                        network_number = 0;
+
+// What evaluates the searches of "go": the hand-written terms (-1; also at a strength level,
+// whatever Use NNUE says) or the network of that number.
+int go_evaluation() {
+    return limit_strength || !settings.use_network ? -1 : network_number;
+}
+
+// After an option's change: where another evaluation searches now, the table and the
+// histories hold the scores and the orders of the one before, which a fresh program with the
+// new setting would not see. They go, as for a new game.
+void forget_if_evaluation_changed(int before) {
+    if (go_evaluation() != before && !workers.empty())
+        new_game();
+}
+
+// The bytes of the network file at `path` (one more than a network file holds, to see a file
+// that is too long), or a sentence saying why there are none.
+const char* read_network_file(const char* path, std::vector<unsigned char>& bytes) {
+    std::FILE* const f = std::fopen(path, "rb");
+    if (!f)
+        return "the network file cannot be opened";
+    bytes.resize(NNUE_FILE_BYTES + 1);
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+    const bool read_error = std::ferror(f);
+    std::fclose(f);
+    return read_error ? "the network file cannot be read" : nullptr;
+}
+
+// Whether `bytes` are those of the built-in network's file.
+bool is_builtin_file(const std::vector<unsigned char>& bytes) {
+    return bytes.size() == NNUE_FILE_BYTES &&
+           std::memcmp(bytes.data(), builtin_network_bytes(), NNUE_FILE_BYTES) == 0;
+}
 
 void search_job(Worker& w) {
     take_game(game);
@@ -192,7 +232,9 @@ SearchResult think_at_level(Worker& main) {
 } // namespace
 
 void set_limit_strength(std::int64_t on) {
-    limit_strength = on != 0;
+    const int before = go_evaluation();
+    limit_strength   = on != 0;
+    forget_if_evaluation_changed(before);
 }
 
 void set_elo(std::int64_t elo) {
@@ -249,20 +291,39 @@ void set_move_overhead(std::int64_t ms) {
 }
 
 void set_use_network(std::int64_t on) {
+    const int before     = go_evaluation();
     settings.use_network = on != 0;
+    forget_if_evaluation_changed(before);
 }
 
 void set_eval_file(const char* path) {
+    const int before = go_evaluation();
     if (!*path || std::strcmp(path, BUILTIN_NETWORK) == 0) {
+        if (network_file.empty())
+            return;
         use_builtin_network();
+        network_file.clear();
+        ++network_number;
+        forget_if_evaluation_changed(before);
         return;
     }
-    const char* error = nullptr;
-    if (load_network(path, &error))
-        print_line("info string EvalFile %s: network loaded", path);
-    else
-        print_line("info string EvalFile %s refused: %s; the network in use stays", path,
-                   error ? error : "unreadable");
+    std::vector<unsigned char> bytes;
+    const char*                error = read_network_file(path, bytes);
+    if (!error)
+        load_network_bytes(bytes.data(), bytes.size(), &error);
+    if (error) {
+        print_line("info string EvalFile %s refused: %s; the network in use stays", path, error);
+        return;
+    }
+    print_line("info string EvalFile %s: network loaded", path);
+    // The network in use again (the same file, or the built-in one's): nothing changes.
+    if (is_builtin_file(bytes))
+        bytes.clear();
+    if (bytes == network_file)
+        return;
+    network_file = std::move(bytes);
+    ++network_number;
+    forget_if_evaluation_changed(before);
 }
 
 void set_threads(std::int64_t count) {
