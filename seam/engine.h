@@ -54,6 +54,11 @@ struct Engine {
     // The options beyond Hash and Clear Hash, option_count of them.
     const EngineOption* options;
     int                 option_count;
+    // The bench's options, and back: with true the engine searches with every option at its
+    // default, as a freshly started program, keeping the values the interface set aside; with
+    // false it takes those back as they were (a network loaded from a file is not read again).
+    // A new game follows either. Null for an engine without options.
+    void (*use_default_options)(bool on);
     // Whether "go mate N" is a limit the engine searches for.
     bool mate_search;
 };

@@ -94,6 +94,19 @@ const char* read_network_file(const char* path, std::vector<unsigned char>& byte
     return read_error ? "the network file cannot be read" : nullptr;
 }
 
+// The options the interface set, kept aside while the bench searches with the defaults, which
+// a search's settings start from.
+static_assert(SearchSettings{}.multipv == 1 && SearchSettings{}.move_overhead == MOVE_OVERHEAD_MS &&
+              SearchSettings{}.use_network);
+struct SetOptions {
+    SearchSettings             settings;
+    bool                       limit_strength;
+    int                        level_elo;
+    std::vector<unsigned char> network_file;
+};
+SetOptions set_options;
+bool       defaults_in_use = false;
+
 // Whether `bytes` are those of the built-in network's file.
 bool is_builtin_file(const std::vector<unsigned char>& bytes) {
     return bytes.size() == NNUE_FILE_BYTES &&
@@ -326,6 +339,30 @@ void set_eval_file(const char* path) {
     forget_if_evaluation_changed(before);
 }
 
+void use_default_options(bool on) {
+    if (on == defaults_in_use)
+        return;
+    defaults_in_use = on;
+    ++network_number;
+    if (on) {
+        set_options    = {settings, limit_strength, level_elo, std::move(network_file)};
+        settings       = SearchSettings{};
+        limit_strength = false;
+        level_elo      = LEVEL_MAX_ELO;
+        network_file.clear();
+        if (!set_options.network_file.empty())
+            use_builtin_network();
+        return;
+    }
+    settings       = set_options.settings;
+    limit_strength = set_options.limit_strength;
+    level_elo      = set_options.level_elo;
+    network_file   = std::move(set_options.network_file);
+    // The bytes were a network's when they were loaded, and are again.
+    if (!network_file.empty())
+        load_network_bytes(network_file.data(), network_file.size(), nullptr);
+}
+
 void set_threads(std::int64_t count) {
     init();
     const int wanted = int(std::clamp<std::int64_t>(count, 1, MAX_THREADS));
@@ -493,9 +530,10 @@ const Engine varox2_engine = {
     .free_table = shut_down,
     // The table and the histories live from position to position until a new game: a
     // position seen before in the game or the analysis starts from what they hold.
-    .position_set = nothing_to_do,
-    .table_max_mb = MAX_TABLE_MB,
-    .options      = options,
-    .option_count = int(sizeof options / sizeof options[0]),
-    .mate_search  = true,
+    .position_set        = nothing_to_do,
+    .table_max_mb        = MAX_TABLE_MB,
+    .options             = options,
+    .option_count        = int(sizeof options / sizeof options[0]),
+    .use_default_options = use_default_options,
+    .mate_search         = true,
 };

@@ -45,6 +45,10 @@ int                          thread_count();
 void set_limit_strength(std::int64_t on);
 void set_elo(std::int64_t elo);
 void seed_levels(std::uint64_t seed);
+// With true every option above at its default but Threads (a fixed-depth search is one
+// thread's), the values set kept aside; with false those values again, the network loaded
+// from a file among them, without reading the file again. The caller starts a new game after.
+void use_default_options(bool on);
 // The largest table a request may ask for, in megabytes (when the machine has it).
 inline constexpr int MAX_TABLE_MB = 1 << 20;
 
