@@ -9,10 +9,12 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <pthread.h>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <random>
-#include <thread>
 #include <vector>
 #include "core/history.h"
 #include "core/text.h"
@@ -40,15 +42,17 @@ int             level_elo      = LEVEL_MAX_ELO;
 std::mt19937_64 level_random{std::random_device{}()};
 
 // The helper threads and the work they are given. All its fields are read and written under
-// `lock`, except the workers, which change only while no helper works.
+// `lock`, except the threads, which change only while no helper works.
 struct Helpers {
-    std::mutex               lock;
-    std::condition_variable  work_given;
-    std::condition_variable  work_done;
-    std::vector<std::thread> threads;
-    std::uint64_t            round   = 0; // counts the work given; a helper runs each once
-    int                      working = 0;
-    bool                     quit    = false;
+    std::mutex              lock;
+    std::condition_variable work_given;
+    std::condition_variable work_done;
+    // [i - 1] -> helper i. Room for every helper is taken at start-up: no thread's start has to
+    // ask for memory that might not be there.
+    std::vector<pthread_t> threads;
+    std::uint64_t          round   = 0; // counts the work given; a helper runs each once
+    int                    working = 0;
+    int                    live    = 0; // helpers 1..live stay; the others end
     // The work of a round: a search, or clearing a part of the table.
     enum class Job { SEARCH, CLEAR } job = Job::SEARCH;
 };
@@ -125,15 +129,26 @@ void clear_job(Worker& w, int index) {
     clear_worker(w);
 }
 
-// A helper's life: each round of work once, from the round after the one current at its start.
-void helper_loop(int index, std::uint64_t seen) {
+// What a helper starts from: its index and the round of work current at its start.
+struct HelperStart {
+    int           index;
+    std::uint64_t round;
+};
+HelperStart helper_starts[MAX_THREADS]; // [index], written before that helper's start
+
+// A helper's life: each round of work once, from the round after the one current at its start,
+// until it is no longer among the live ones.
+void* helper_loop(void* start) {
+    const int     index = static_cast<HelperStart*>(start)->index;
+    std::uint64_t seen  = static_cast<HelperStart*>(start)->round;
     for (;;) {
         Helpers::Job job;
         {
             std::unique_lock<std::mutex> hold(helpers.lock);
-            helpers.work_given.wait(hold, [&] { return helpers.quit || helpers.round != seen; });
-            if (helpers.quit)
-                return;
+            helpers.work_given.wait(hold,
+                                    [&] { return index > helpers.live || helpers.round != seen; });
+            if (index > helpers.live)
+                return nullptr;
             seen = helpers.round;
             job  = helpers.job;
         }
@@ -161,26 +176,57 @@ void wait_for_helpers() {
     helpers.work_done.wait(hold, [] { return helpers.working == 0; });
 }
 
-void stop_helper_threads() {
+// Ends the helpers beyond the first `keep`, which no work keeps busy.
+void end_helpers(int keep) {
     {
         std::lock_guard<std::mutex> hold(helpers.lock);
-        helpers.quit = true;
+        helpers.live = keep;
         helpers.work_given.notify_all();
     }
-    for (std::thread& t : helpers.threads)
-        t.join();
-    helpers.threads.clear();
-    helpers.quit = false;
+    while (int(helpers.threads.size()) > keep) {
+        pthread_join(helpers.threads.back(), nullptr);
+        helpers.threads.pop_back();
+    }
 }
 
-void add_worker() {
-    const int index = int(workers.size());
-    owned_workers.push_back(std::make_unique<Worker>());
-    Worker* const w = owned_workers.back().get();
-    w->main         = index == 0;
-    w->index        = index;
+// Starts the next helper, whose worker is there; false where the system cannot start a thread.
+bool start_helper() {
+    const int index      = int(helpers.threads.size()) + 1;
+    helper_starts[index] = {index, helpers.round}; // no helper works: no one writes the round
+    {
+        std::lock_guard<std::mutex> hold(helpers.lock);
+        helpers.live = index;
+    }
+    pthread_t thread;
+    if (pthread_create(&thread, nullptr, helper_loop, &helper_starts[index]) != 0) {
+        std::lock_guard<std::mutex> hold(helpers.lock);
+        helpers.live = index - 1;
+        return false;
+    }
+    helpers.threads.push_back(thread);
+    return true;
+}
+
+// A thread's state more; false where the system cannot give its memory.
+bool add_worker() {
+    const int     index = int(workers.size());
+    Worker* const w     = new (std::nothrow) Worker();
+    if (!w)
+        return false;
+    owned_workers.emplace_back(w);
+    w->main  = index == 0;
+    w->index = index;
     clear_worker(*w);
     workers.push_back(w);
+    return true;
+}
+
+// Only the first `count` threads' states stay.
+void drop_workers(int count) {
+    while (int(workers.size()) > count) {
+        workers.pop_back();
+        owned_workers.pop_back();
+    }
 }
 
 // The best finished result among the threads: the main thread's, unless a helper completed a
@@ -261,7 +307,13 @@ void seed_levels(std::uint64_t seed) {
 void init() {
     if (!workers.empty())
         return;
-    add_worker();
+    owned_workers.reserve(MAX_THREADS);
+    workers.reserve(MAX_THREADS);
+    helpers.threads.reserve(MAX_THREADS - 1);
+    if (!add_worker()) {
+        std::fprintf(stderr, "varox2: no memory for the search's state\n");
+        std::abort();
+    }
     resize(DEFAULT_TABLE_MB);
     clear();
 }
@@ -366,20 +418,28 @@ void use_default_options(bool on) {
 void set_threads(std::int64_t count) {
     init();
     const int wanted = int(std::clamp<std::int64_t>(count, 1, MAX_THREADS));
-    if (wanted == int(workers.size()))
-        return;
-    stop_helper_threads();
-    while (int(workers.size()) > wanted) {
-        workers.pop_back();
-        owned_workers.pop_back();
+    const int before = int(workers.size());
+    if (wanted < before) {
+        end_helpers(wanted - 1);
+        drop_workers(wanted);
     }
-    while (int(workers.size()) < wanted)
-        add_worker();
-    const std::uint64_t round = helpers.round; // no helper runs: no one writes it now
-    for (int i = 1; i < wanted; ++i)
-        helpers.threads.emplace_back(helper_loop, i, round);
+    // More threads: their memory first, then the threads themselves. Where the system cannot
+    // give all of them, none is added and the threads in use stay, as a refused Hash keeps
+    // the table.
+    while (int(workers.size()) < wanted && add_worker()) {
+    }
+    while (int(workers.size()) == wanted && int(helpers.threads.size()) + 1 < wanted &&
+           start_helper()) {
+    }
+    if (int(helpers.threads.size()) + 1 < wanted) {
+        end_helpers(before - 1);
+        drop_workers(before);
+        print_line("info string Threads %d: the system cannot give that many threads now; the "
+                   "search keeps its %d",
+                   wanted, before);
+    }
     group.workers = workers.data();
-    group.count   = wanted;
+    group.count   = int(workers.size());
 }
 
 int thread_count() {
@@ -454,7 +514,7 @@ void nothing_to_do() {}
 
 // At the program's end the helpers are told to go, so that none outlives the process's exit.
 void shut_down() {
-    stop_helper_threads();
+    end_helpers(0);
 }
 
 const EngineOption options[] = {

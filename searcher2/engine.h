@@ -25,7 +25,9 @@ void ponder_hit();
 SearchResult think();
 // The options: the number of lines searched and shown at once (MultiPV), the search threads
 // (Threads; the thread that calls think() is the first), the milliseconds kept back from
-// every clock (Move Overhead). Values beyond the bounds are brought within them.
+// every clock (Move Overhead). Values beyond the bounds are brought within them. A number of
+// threads whose memory or threads the system cannot give now is refused with an info string,
+// and the threads in use stay.
 inline constexpr int MAX_LINES            = 256;
 inline constexpr int MAX_THREADS          = 1024;
 inline constexpr int MAX_MOVE_OVERHEAD_MS = 5000;
