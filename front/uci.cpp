@@ -104,11 +104,15 @@ void set_hash(const std::string& value) {
         print_line("info string Hash takes a number of megabytes, not '%s'", quoted(value).c_str());
         return;
     }
-    // The same clamp as the xboard programs' argument.
-    const int request = clamp_int(mb, TABLE_MIN_MB, hash_max());
-    const int got     = edition.engine->set_table_size(request);
-    table_mb          = got;
-    if (got != request)
+    // The same clamp as the xboard programs' argument. A table of exact sizes is told as the
+    // engine's options are; its engine tells a size it refuses, in the one line of the request.
+    const bool exact   = edition.engine->exact_table;
+    const int  request = clamp_int(mb, TABLE_MIN_MB, hash_max());
+    const int  got     = edition.engine->set_table_size(request);
+    table_mb           = got;
+    if (exact && got == request && request != mb)
+        print_line("info string Hash takes %d to %d: set to %d", TABLE_MIN_MB, hash_max(), request);
+    else if (!exact && got != request)
         print_line("info string Hash %d MB: the table has %d MB", request, got);
 }
 

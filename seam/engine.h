@@ -51,6 +51,11 @@ struct Engine {
     void (*position_set)();
     // The largest table a request may ask for, in megabytes.
     int table_max_mb;
+    // Whether the table takes exactly the megabytes asked for, or refuses them and says so
+    // (varox 2's), rather than the largest size it can get up to the request (the faithful
+    // editions' table, whose size the front end tells). UCI's Hash is then an option like the
+    // engine's own: a request out of range is set to the nearest bound, with an info string.
+    bool exact_table;
     // The options beyond Hash and Clear Hash, option_count of them.
     const EngineOption* options;
     int                 option_count;

@@ -103,6 +103,7 @@ const Engine faithful_engine = {
     // xboard's "setboard" starts a new game; UCI's "position" is answered alike.
     .position_set        = new_game,
     .table_max_mb        = TABLE_MAX_MB,
+    .exact_table         = false,
     .options             = nullptr,
     .option_count        = 0,
     .use_default_options = nullptr,

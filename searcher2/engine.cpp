@@ -592,6 +592,7 @@ const Engine varox2_engine = {
     // position seen before in the game or the analysis starts from what they hold.
     .position_set        = nothing_to_do,
     .table_max_mb        = MAX_TABLE_MB,
+    .exact_table         = true,
     .options             = options,
     .option_count        = int(sizeof options / sizeof options[0]),
     .use_default_options = use_default_options,
