@@ -5,12 +5,12 @@
 // reports; the helpers wait for work here, take the game from the main thread's board onto
 // their own, search until the main thread's search ends, and wait again.
 #include "searcher2/engine.h"
+#include <pthread.h>
 #include <algorithm>
 #include <condition_variable>
 #include <cstdio>
-#include <cstring>
-#include <pthread.h>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -98,10 +98,11 @@ const char* read_network_file(const char* path, std::vector<unsigned char>& byte
     return read_error ? "the network file cannot be read" : nullptr;
 }
 
-// The options the interface set, kept aside while the bench searches with the defaults, which
-// a search's settings start from.
+// A search's settings start from the options' defaults.
 static_assert(SearchSettings{}.multipv == 1 && SearchSettings{}.move_overhead == MOVE_OVERHEAD_MS &&
               SearchSettings{}.use_network);
+
+// The options the interface set, kept aside while the bench searches with the defaults.
 struct SetOptions {
     SearchSettings             settings;
     bool                       limit_strength;
