@@ -15,6 +15,10 @@ struct Edition {
     int           bench_depth; // the depth of the bench whose node count is the signature
     // The data generator, "PROGRAM datagen ..." (datagen/datagen.h), or nullptr.
     int (*datagen)(int argc, char** argv);
+    // A FEN's placement field must name 8 ranks of 8 squares each. Without it a field of fewer
+    // or more ranks, or of shorter or longer ones, is read as far as it places men on the
+    // board, and only a man off the board is refused.
+    bool whole_ranks;
 };
 
 extern const Edition edition;

@@ -13,4 +13,5 @@ const Edition edition = {
     .engine      = &faithful_engine,
     .bench_depth = 7,
     .datagen     = nullptr,
+    .whole_ranks = false,
 };

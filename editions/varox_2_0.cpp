@@ -16,4 +16,5 @@ const Edition edition = {
     .engine      = &varox2_engine,
     .bench_depth = 14,
     .datagen     = run_datagen,
+    .whole_ranks = true,
 };

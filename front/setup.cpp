@@ -155,6 +155,11 @@ static const char* read_placement(const char* p) {
         const char ch = *p;
         if (ch == 0 || ch == '\n')
             return refused_text("incomplete fen");
+        // A rank ends: in the editions that want whole ranks, it must fill its 8 squares, and
+        // the last must be rank 1.
+        const bool rank_ends = ch == ' ' || ch == '/';
+        if (rank_ends && edition.whole_ranks && (f != 8 || (ch == ' ') != (r == 0)))
+            return refused_text("fen needs 8 ranks of 8 squares");
         if (ch == ' ')
             return p;
         if (ch == '/') {

@@ -46,20 +46,6 @@ bool ponder_option = false;
 // The table's size as the last Hash left it, which the bench gives back after its own.
 int table_mb = TABLE_DEFAULT_MB;
 
-// What the interface has set each of the engine's options to, by the option's index: the bench
-// searches with the defaults and then sets these again.
-struct OptionValue {
-    bool         set    = false;
-    std::int64_t number = 0; // spin: in range; check: 0 or 1
-    std::string  text;       // string
-};
-std::vector<OptionValue> option_values;
-
-void remember_option(const EngineOption& o, std::int64_t number, const std::string& text) {
-    option_values.resize(std::size_t(edition.engine->option_count));
-    option_values[std::size_t(&o - edition.engine->options)] = {true, number, text};
-}
-
 // The largest Hash a request may ask for: the engine's, or less where a harness set less.
 int hash_max() {
     return std::min(hash_limit_mb, edition.engine->table_max_mb);
@@ -120,11 +106,15 @@ void set_hash(const std::string& value) {
         print_line("info string Hash takes a number of megabytes, not '%s'", quoted(value).c_str());
         return;
     }
-    // The same clamp as the xboard programs' argument.
-    const int request = clamp_int(mb, TABLE_MIN_MB, hash_max());
-    const int got     = edition.engine->set_table_size(request);
-    table_mb          = got;
-    if (got != request)
+    // The same clamp as the xboard programs' argument. A table of exact sizes is told as the
+    // engine's options are; its engine tells a size it refuses, in the one line of the request.
+    const bool exact   = edition.engine->exact_table;
+    const int  request = clamp_int(mb, TABLE_MIN_MB, hash_max());
+    const int  got     = edition.engine->set_table_size(request);
+    table_mb           = got;
+    if (exact && got == request && request != mb)
+        print_line("info string Hash takes %d to %d: set to %d", TABLE_MIN_MB, hash_max(), request);
+    else if (!exact && got != request)
         print_line("info string Hash %d MB: the table has %d MB", request, got);
 }
 
@@ -144,14 +134,11 @@ void set_engine_option(const EngineOption& o, const std::string& value) {
         return;
     case OptionKind::STRING:
         o.set_text(value.c_str());
-        remember_option(o, 0, value);
         return;
     case OptionKind::CHECK: {
         bool on = false;
-        if (parse_check(o.name, value, on)) {
+        if (parse_check(o.name, value, on))
             o.set(on);
-            remember_option(o, on, "");
-        }
         return;
     }
     case OptionKind::SPIN: {
@@ -167,7 +154,6 @@ void set_engine_option(const EngineOption& o, const std::string& value) {
                        static_cast<long long>(number));
         }
         o.set(number);
-        remember_option(o, number, "");
         return;
     }
     }
@@ -211,7 +197,7 @@ void run_setoption(const Words& w) {
     }
 }
 
-// Every option of the engine at its default, for the bench or for good.
+// Every option of the engine at its default.
 void set_default_options() {
     for (int i = 0; i < edition.engine->option_count; ++i) {
         const EngineOption& o = edition.engine->options[i];
@@ -219,24 +205,6 @@ void set_default_options() {
             o.set_text(o.initial_text);
         else if (o.kind != OptionKind::BUTTON)
             o.set(o.initial);
-    }
-}
-
-void reset_engine_options() {
-    set_default_options();
-    option_values.clear();
-}
-
-// The options the interface set, again, after the bench's defaults.
-void restore_set_options() {
-    for (std::size_t i = 0; i < option_values.size(); ++i) {
-        const EngineOption& o = edition.engine->options[i];
-        if (!option_values[i].set)
-            continue;
-        if (o.kind == OptionKind::STRING)
-            o.set_text(option_values[i].text.c_str());
-        else
-            o.set(option_values[i].number);
     }
 }
 
@@ -648,7 +616,7 @@ void uci_start() {
 void uci_reset() {
     own_book      = false;
     ponder_option = false;
-    reset_engine_options();
+    set_default_options();
     infinite_go = pondering = stop_requested = false;
     restore_default_settings();
     uci_set_input(input_descriptor());
@@ -661,7 +629,8 @@ std::int64_t uci_bench(int depth) {
     // position, the engine's options at their defaults, no thinking lines.
     if (table_mb != TABLE_DEFAULT_MB)
         edition.engine->set_table_size(TABLE_DEFAULT_MB);
-    set_default_options();
+    if (edition.engine->use_default_options)
+        edition.engine->use_default_options(true);
     edition.engine->make_ready();
     set_fixed_depth_search(depth);
     // The lines that come meanwhile wait for the end: the bench is not a search the interface
@@ -681,7 +650,8 @@ std::int64_t uci_bench(int depth) {
     // Then the state of a fresh program after "ucinewgame", with the interface's settings.
     if (table_mb != TABLE_DEFAULT_MB)
         edition.engine->set_table_size(table_mb);
-    restore_set_options();
+    if (edition.engine->use_default_options)
+        edition.engine->use_default_options(false);
     restore_default_settings();
     new_game();
     edition.engine->make_ready();

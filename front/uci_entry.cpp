@@ -1,12 +1,13 @@
 // The UCI programs (varox-uci, varox2): the edition's engine behind the UCI front end;
 // "PROGRAM bench [DEPTH]" runs the edition's fixed-depth bench instead, and "varox2 datagen
 // ..." varox 2's data generator.
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include "editions/edition.h"
 #include "front/main.h"
 #include "front/uci.h"
+#include "front/uci_input.h"
 
 namespace {
 
@@ -14,15 +15,19 @@ namespace {
 const char* program = "varox-uci";
 
 // The searches of the edition's bench program, node for node, as the dialogue's "bench" makes
-// them; the last line is the form engine-testing frameworks read.
+// them; the last line is the form engine-testing frameworks read. The depth is read as the
+// dialogue reads it: a whole number of at least 1, one beyond what an int holds the largest
+// (the deepest search), never another.
 int bench_command(const char* depth_text) {
-    const int depth = depth_text ? std::atoi(depth_text) : edition.bench_depth;
-    if (depth < 1) {
+    std::int64_t depth = edition.bench_depth;
+    if (depth_text && (!parse_number(depth_text, depth) || depth < 1)) {
+        std::fprintf(stderr, "%s: bench takes a depth of at least 1, not '%s'\n", program,
+                     quoted(depth_text).c_str());
         std::fprintf(stderr, "usage: %s bench [depth >= 1]\n", program);
         return 2;
     }
     uci_start();
-    engine_exit(uci_bench(depth) < 0 ? 1 : 0);
+    engine_exit(uci_bench(clamp_int(depth, 1, INT32_MAX)) < 0 ? 1 : 0);
 }
 
 } // namespace

@@ -51,9 +51,19 @@ struct Engine {
     void (*position_set)();
     // The largest table a request may ask for, in megabytes.
     int table_max_mb;
+    // Whether the table takes exactly the megabytes asked for, or refuses them and says so
+    // (varox 2's), rather than the largest size it can get up to the request (the faithful
+    // editions' table, whose size the front end tells). UCI's Hash is then an option like the
+    // engine's own: a request out of range is set to the nearest bound, with an info string.
+    bool exact_table;
     // The options beyond Hash and Clear Hash, option_count of them.
     const EngineOption* options;
     int                 option_count;
+    // The bench's options, and back: with true the engine searches with every option at its
+    // default, as a freshly started program, keeping the values the interface set aside; with
+    // false it takes those back as they were (a network loaded from a file is not read again).
+    // A new game follows either. Null for an engine without options.
+    void (*use_default_options)(bool on);
     // Whether "go mate N" is a limit the engine searches for.
     bool mate_search;
     // Whether "go perft N" counts the legal move tree of the position instead of searching.

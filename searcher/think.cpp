@@ -101,12 +101,14 @@ const Engine faithful_engine = {
     .make_ready     = tt_make_ready,
     .free_table     = tt_free,
     // xboard's "setboard" starts a new game; UCI's "position" is answered alike.
-    .position_set = new_game,
-    .table_max_mb = TABLE_MAX_MB,
-    .options      = nullptr,
-    .option_count = 0,
-    .mate_search  = false,
-    .perft        = false,
+    .position_set        = new_game,
+    .table_max_mb        = TABLE_MAX_MB,
+    .exact_table         = false,
+    .options             = nullptr,
+    .option_count        = 0,
+    .use_default_options = nullptr,
+    .mate_search         = false,
+    .perft               = false,
 };
 
 SearchResult think() {

@@ -5,13 +5,16 @@
 // reports; the helpers wait for work here, take the game from the main thread's board onto
 // their own, search until the main thread's search ends, and wait again.
 #include "searcher2/engine.h"
+#include <pthread.h>
 #include <algorithm>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <random>
-#include <thread>
 #include <vector>
 #include "core/castling.h"
 #include "core/history.h"
@@ -21,6 +24,7 @@
 #include "seam/limits.h"
 #include "searcher/timer.h"
 #include "searcher2/level.h"
+#include "searcher2/nnue.h"
 #include "searcher2/search.h"
 #include "searcher2/tt.h"
 
@@ -41,15 +45,17 @@ int             level_elo      = LEVEL_MAX_ELO;
 std::mt19937_64 level_random{std::random_device{}()};
 
 // The helper threads and the work they are given. All its fields are read and written under
-// `lock`, except the workers, which change only while no helper works.
+// `lock`, except the threads, which change only while no helper works.
 struct Helpers {
-    std::mutex               lock;
-    std::condition_variable  work_given;
-    std::condition_variable  work_done;
-    std::vector<std::thread> threads;
-    std::uint64_t            round   = 0; // counts the work given; a helper runs each once
-    int                      working = 0;
-    bool                     quit    = false;
+    std::mutex              lock;
+    std::condition_variable work_given;
+    std::condition_variable work_done;
+    // [i - 1] -> helper i. Room for every helper is taken at start-up: no thread's start has to
+    // ask for memory that might not be there.
+    std::vector<pthread_t> threads;
+    std::uint64_t          round   = 0; // counts the work given; a helper runs each once
+    int                    working = 0;
+    int                    live    = 0; // helpers 1..live stay; the others end
     // The work of a round: a search, or clearing a part of the table.
     enum class Job { SEARCH, CLEAR } job = Job::SEARCH;
 };
@@ -63,6 +69,58 @@ SearchGroup                          group;
 GameCopy game;
 GoLimits go;
 
+// The network in use: the bytes of the file EvalFile loaded it from, none for the built-in
+// network, and its number (each network that comes into use gets the next).
+std::vector<unsigned char> network_file;
+int                        network_number = 0;
+
+// What evaluates the searches of "go": the hand-written terms (-1; also at a strength level,
+// whatever Use NNUE says) or the network of that number.
+int go_evaluation() {
+    return limit_strength || !settings.use_network ? -1 : network_number;
+}
+
+// After an option's change: where another evaluation searches now, the table and the
+// histories hold the scores and the orders of the one before, which a fresh program with the
+// new setting would not see. They go, as for a new game.
+void forget_if_evaluation_changed(int before) {
+    if (go_evaluation() != before && !workers.empty())
+        new_game();
+}
+
+// The bytes of the network file at `path` (one more than a network file holds, to see a file
+// that is too long), or a sentence saying why there are none.
+const char* read_network_file(const char* path, std::vector<unsigned char>& bytes) {
+    std::FILE* const f = std::fopen(path, "rb");
+    if (!f)
+        return "the network file cannot be opened";
+    bytes.resize(NNUE_FILE_BYTES + 1);
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+    const bool read_error = std::ferror(f);
+    std::fclose(f);
+    return read_error ? "the network file cannot be read" : nullptr;
+}
+
+// A search's settings start from the options' defaults.
+static_assert(SearchSettings{}.multipv == 1 && SearchSettings{}.move_overhead == MOVE_OVERHEAD_MS &&
+              SearchSettings{}.use_network);
+
+// The options the interface set, kept aside while the bench searches with the defaults.
+struct SetOptions {
+    SearchSettings             settings;
+    bool                       limit_strength;
+    int                        level_elo;
+    std::vector<unsigned char> network_file;
+};
+SetOptions set_options;
+bool       defaults_in_use = false;
+
+// Whether `bytes` are those of the built-in network's file.
+bool is_builtin_file(const std::vector<unsigned char>& bytes) {
+    return bytes.size() == NNUE_FILE_BYTES &&
+           std::memcmp(bytes.data(), builtin_network_bytes(), NNUE_FILE_BYTES) == 0;
+}
+
 void search_job(Worker& w) {
     take_game(game);
     gen_root_moves();
@@ -75,15 +133,26 @@ void clear_job(Worker& w, int index) {
     clear_worker(w);
 }
 
-// A helper's life: each round of work once, from the round after the one current at its start.
-void helper_loop(int index, std::uint64_t seen) {
+// What a helper starts from: its index and the round of work current at its start.
+struct HelperStart {
+    int           index;
+    std::uint64_t round;
+};
+HelperStart helper_starts[MAX_THREADS]; // [index], written before that helper's start
+
+// A helper's life: each round of work once, from the round after the one current at its start,
+// until it is no longer among the live ones.
+void* helper_loop(void* start) {
+    const int     index = static_cast<HelperStart*>(start)->index;
+    std::uint64_t seen  = static_cast<HelperStart*>(start)->round;
     for (;;) {
         Helpers::Job job;
         {
             std::unique_lock<std::mutex> hold(helpers.lock);
-            helpers.work_given.wait(hold, [&] { return helpers.quit || helpers.round != seen; });
-            if (helpers.quit)
-                return;
+            helpers.work_given.wait(hold,
+                                    [&] { return index > helpers.live || helpers.round != seen; });
+            if (index > helpers.live)
+                return nullptr;
             seen = helpers.round;
             job  = helpers.job;
         }
@@ -111,27 +180,58 @@ void wait_for_helpers() {
     helpers.work_done.wait(hold, [] { return helpers.working == 0; });
 }
 
-void stop_helper_threads() {
+// Ends the helpers beyond the first `keep`, which no work keeps busy.
+void end_helpers(int keep) {
     {
         std::lock_guard<std::mutex> hold(helpers.lock);
-        helpers.quit = true;
+        helpers.live = keep;
         helpers.work_given.notify_all();
     }
-    for (std::thread& t : helpers.threads)
-        t.join();
-    helpers.threads.clear();
-    helpers.quit = false;
+    while (int(helpers.threads.size()) > keep) {
+        pthread_join(helpers.threads.back(), nullptr);
+        helpers.threads.pop_back();
+    }
 }
 
-void add_worker() {
-    const int index = int(workers.size());
-    owned_workers.push_back(std::make_unique<Worker>());
-    Worker* const w = owned_workers.back().get();
-    w->main         = index == 0;
-    w->index        = index;
-    w->table        = &table;
+// Starts the next helper, whose worker is there; false where the system cannot start a thread.
+bool start_helper() {
+    const int index      = int(helpers.threads.size()) + 1;
+    helper_starts[index] = {index, helpers.round}; // no helper works: no one writes the round
+    {
+        std::lock_guard<std::mutex> hold(helpers.lock);
+        helpers.live = index;
+    }
+    pthread_t thread;
+    if (pthread_create(&thread, nullptr, helper_loop, &helper_starts[index]) != 0) {
+        std::lock_guard<std::mutex> hold(helpers.lock);
+        helpers.live = index - 1;
+        return false;
+    }
+    helpers.threads.push_back(thread);
+    return true;
+}
+
+// A thread's state more; false where the system cannot give its memory.
+bool add_worker() {
+    const int     index = int(workers.size());
+    Worker* const w     = new (std::nothrow) Worker();
+    if (!w)
+        return false;
+    owned_workers.emplace_back(w);
+    w->main  = index == 0;
+    w->index = index;
+    w->table = &table;
     clear_worker(*w);
     workers.push_back(w);
+    return true;
+}
+
+// Only the first `count` threads' states stay.
+void drop_workers(int count) {
+    while (int(workers.size()) > count) {
+        workers.pop_back();
+        owned_workers.pop_back();
+    }
 }
 
 // The best finished result among the threads: the main thread's, unless a helper completed a
@@ -196,7 +296,9 @@ SearchResult think_at_level(Worker& main) {
 } // namespace
 
 void set_limit_strength(std::int64_t on) {
-    limit_strength = on != 0;
+    const int before = go_evaluation();
+    limit_strength   = on != 0;
+    forget_if_evaluation_changed(before);
 }
 
 void set_elo(std::int64_t elo) {
@@ -210,7 +312,13 @@ void seed_levels(std::uint64_t seed) {
 void init() {
     if (!workers.empty())
         return;
-    add_worker();
+    owned_workers.reserve(MAX_THREADS);
+    workers.reserve(MAX_THREADS);
+    helpers.threads.reserve(MAX_THREADS - 1);
+    if (!add_worker()) {
+        std::fprintf(stderr, "varox2: no memory for the search's state\n");
+        std::abort();
+    }
     table.resize(DEFAULT_TABLE_MB);
     table.clear();
 }
@@ -253,39 +361,90 @@ void set_move_overhead(std::int64_t ms) {
 }
 
 void set_use_network(std::int64_t on) {
+    const int before     = go_evaluation();
     settings.use_network = on != 0;
+    forget_if_evaluation_changed(before);
 }
 
 void set_eval_file(const char* path) {
+    const int before = go_evaluation();
     if (!*path || std::strcmp(path, BUILTIN_NETWORK) == 0) {
+        if (network_file.empty())
+            return;
         use_builtin_network();
+        network_file.clear();
+        ++network_number;
+        forget_if_evaluation_changed(before);
         return;
     }
-    const char* error = nullptr;
-    if (load_network(path, &error))
-        print_line("info string EvalFile %s: network loaded", path);
-    else
-        print_line("info string EvalFile %s refused: %s; the network in use stays", path,
-                   error ? error : "unreadable");
+    std::vector<unsigned char> bytes;
+    const char*                error = read_network_file(path, bytes);
+    if (!error)
+        load_network_bytes(bytes.data(), bytes.size(), &error);
+    if (error) {
+        print_line("info string EvalFile %s refused: %s; the network in use stays", path, error);
+        return;
+    }
+    print_line("info string EvalFile %s: network loaded", path);
+    // The network in use again (the same file, or the built-in one's): nothing changes.
+    if (is_builtin_file(bytes))
+        bytes.clear();
+    if (bytes == network_file)
+        return;
+    network_file = std::move(bytes);
+    ++network_number;
+    forget_if_evaluation_changed(before);
+}
+
+void use_default_options(bool on) {
+    if (on == defaults_in_use)
+        return;
+    defaults_in_use = on;
+    ++network_number;
+    if (on) {
+        set_options    = {settings, limit_strength, level_elo, std::move(network_file)};
+        settings       = SearchSettings{};
+        limit_strength = false;
+        level_elo      = LEVEL_MAX_ELO;
+        network_file.clear();
+        if (!set_options.network_file.empty())
+            use_builtin_network();
+        return;
+    }
+    settings       = set_options.settings;
+    limit_strength = set_options.limit_strength;
+    level_elo      = set_options.level_elo;
+    network_file   = std::move(set_options.network_file);
+    // The bytes were a network's when they were loaded, and are again.
+    if (!network_file.empty())
+        load_network_bytes(network_file.data(), network_file.size(), nullptr);
 }
 
 void set_threads(std::int64_t count) {
     init();
     const int wanted = int(std::clamp<std::int64_t>(count, 1, MAX_THREADS));
-    if (wanted == int(workers.size()))
-        return;
-    stop_helper_threads();
-    while (int(workers.size()) > wanted) {
-        workers.pop_back();
-        owned_workers.pop_back();
+    const int before = int(workers.size());
+    if (wanted < before) {
+        end_helpers(wanted - 1);
+        drop_workers(wanted);
     }
-    while (int(workers.size()) < wanted)
-        add_worker();
-    const std::uint64_t round = helpers.round; // no helper runs: no one writes it now
-    for (int i = 1; i < wanted; ++i)
-        helpers.threads.emplace_back(helper_loop, i, round);
+    // More threads: their memory first, then the threads themselves. Where the system cannot
+    // give all of them, none is added and the threads in use stay, as a refused Hash keeps
+    // the table.
+    while (int(workers.size()) < wanted && add_worker()) {
+    }
+    while (int(workers.size()) == wanted && int(helpers.threads.size()) + 1 < wanted &&
+           start_helper()) {
+    }
+    if (int(helpers.threads.size()) + 1 < wanted) {
+        end_helpers(before - 1);
+        drop_workers(before);
+        print_line("info string Threads %d: the system cannot give that many threads now; the "
+                   "search keeps its %d",
+                   wanted, before);
+    }
     group.workers = workers.data();
-    group.count   = wanted;
+    group.count   = int(workers.size());
 }
 
 int thread_count() {
@@ -364,7 +523,7 @@ void set_chess960(std::int64_t on) {
 
 // At the program's end the helpers are told to go, so that none outlives the process's exit.
 void shut_down() {
-    stop_helper_threads();
+    end_helpers(0);
 }
 
 const EngineOption options[] = {
@@ -449,10 +608,12 @@ const Engine varox2_engine = {
     .free_table = shut_down,
     // The table and the histories live from position to position until a new game: a
     // position seen before in the game or the analysis starts from what they hold.
-    .position_set = nothing_to_do,
-    .table_max_mb = MAX_TABLE_MB,
-    .options      = options,
-    .option_count = int(sizeof options / sizeof options[0]),
-    .mate_search  = true,
-    .perft        = true,
+    .position_set        = nothing_to_do,
+    .table_max_mb        = MAX_TABLE_MB,
+    .exact_table         = true,
+    .options             = options,
+    .option_count        = int(sizeof options / sizeof options[0]),
+    .use_default_options = use_default_options,
+    .mate_search         = true,
+    .perft               = true,
 };

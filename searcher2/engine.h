@@ -25,7 +25,9 @@ void ponder_hit();
 SearchResult think();
 // The options: the number of lines searched and shown at once (MultiPV), the search threads
 // (Threads; the thread that calls think() is the first), the milliseconds kept back from
-// every clock (Move Overhead). Values beyond the bounds are brought within them.
+// every clock (Move Overhead). Values beyond the bounds are brought within them. A number of
+// threads whose memory or threads the system cannot give now is refused with an info string,
+// and the threads in use stay.
 inline constexpr int MAX_LINES            = 256;
 inline constexpr int MAX_THREADS          = 1024;
 inline constexpr int MAX_MOVE_OVERHEAD_MS = 5000;
@@ -45,6 +47,10 @@ int                          thread_count();
 void set_limit_strength(std::int64_t on);
 void set_elo(std::int64_t elo);
 void seed_levels(std::uint64_t seed);
+// With true every option above at its default but Threads (a fixed-depth search is one
+// thread's), the values set kept aside; with false those values again, the network loaded
+// from a file among them, without reading the file again. The caller starts a new game after.
+void use_default_options(bool on);
 // The largest table a request may ask for, in megabytes (when the machine has it).
 inline constexpr int MAX_TABLE_MB = 1 << 20;
 

@@ -1,9 +1,12 @@
 // varox-tune [options] DATA...: fits every weight of varox 2's evaluation to labelled positions
 // (lines "FEN | score | result", as "varox2 datagen" writes them) and writes the weights as
 // searcher2/eval_weights.cpp; prints the error after each epoch.
+#include <unistd.h>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -16,6 +19,7 @@ namespace {
 
 const char* const USAGE =
     "usage: varox-tune [options] DATA...\n"
+    "  -h, --help        this text\n"
     "  --epochs N        passes over the data (default 300)\n"
     "  --seed N          orders the samples: the held-out share and the batches (default 1)\n"
     "  --threads N       threads (default 2); the weights do not depend on it\n"
@@ -60,12 +64,14 @@ Options parse(int argc, char** argv) {
     Options o;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(USAGE, stdout);
+            std::exit(0);
+        }
         if (arg.rfind("--", 0) != 0) {
             o.data.push_back(arg);
             continue;
         }
-        if (arg == "--help")
-            usage_error("options");
         if (arg == "--mirror") {
             o.settings.mirror = true;
             continue;
@@ -109,6 +115,22 @@ Options parse(int argc, char** argv) {
     return o;
 }
 
+// Refuses an output file that cannot be written, before the fit: a fit is lost where its
+// weights cannot be written at the end. The test opens the file for appending, which leaves a
+// file that is there as it was; a file made by the test goes again.
+void check_output(const std::string& path) {
+    const bool       existed = access(path.c_str(), F_OK) == 0;
+    std::FILE* const f       = std::fopen(path.c_str(), "a");
+    if (!f) {
+        std::fprintf(stderr, "varox-tune: cannot write %s: %s\n", path.c_str(),
+                     std::strerror(errno));
+        std::exit(2);
+    }
+    std::fclose(f);
+    if (!existed)
+        std::remove(path.c_str());
+}
+
 // Prints a line, and writes it into the log file if there is one.
 struct Printer {
     std::FILE* log = nullptr;
@@ -126,7 +148,8 @@ struct Printer {
 
 int run(int argc, char** argv) {
     const Options o = parse(argc, argv);
-    Printer       out;
+    check_output(o.output);
+    Printer out;
     if (!o.log.empty() && !(out.log = std::fopen(o.log.c_str(), "w")))
         throw std::runtime_error("cannot write " + o.log);
     std::string command = "varox-tune";

@@ -2,8 +2,9 @@
 # "bench [DEPTH]" in the UCI dialogue of varox-uci and varox2: the searches of the edition's
 # bench program node for node, a line for each and last "N nodes X nps", whatever Hash and
 # options the interface set; then the program goes on as after "ucinewgame" (start position,
-# cleared table) with the interface's settings, and answers as a fresh program does. A bad
-# depth is refused with an info string.
+# cleared table) with the interface's settings, and answers as a fresh program does (with the
+# network EvalFile loaded, whatever became of its file). A bad depth is refused with an info
+# string.
 #
 # Usage: bash tests/scripts/uci_bench_dialogue.sh BUILD_DIR   (from the repository root)
 set -uo pipefail
@@ -56,6 +57,41 @@ last=$(printf '%s\n' "setoption name Threads value 2" "setoption name UCI_LimitS
     "setoption name Use NNUE value false" "bench $depth" quit | timeout 60 "$build/varox2" | tail -n 1)
 total=$("$build/varox-bench-2.0" $depth | sed -n 's/^Total nodes: //p')
 [ "${last%% *}" = "$total" ] || fail "varox2 with Threads 2 and more: bench $depth ends with '$last', the total is $total"
+
+# A network loaded with EvalFile is varox2's after the bench, as the user set it: also where
+# its file has gone since, or a later EvalFile was refused. Through pipes, each case's bench
+# waits for the setting to be taken (readyok); the search after the bench prints what a fresh
+# program with that network prints (the time and speed left out).
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+# shellcheck source=tests/scripts/uci_pipe.sh
+source "$(dirname "$0")/uci_pipe.sh"
+net=$scratch/other.nnue
+"$build/varox-train" --epochs 3 --out "$net" --log "$scratch/train.log" \
+    tests/data/nnue_positions.txt >/dev/null || fail "varox-train made no network"
+search="go depth 6"
+masked() { grep -E '^(info depth|bestmove)' | mask; }
+fresh=$(printf 'setoption name EvalFile value %s\n%s\n' "$net" "$search" | timeout 60 "$build/varox2" | masked)
+# what | what happens after the network is loaded: a command of the shell, or a line sent
+cases=(
+    "the network's file stays|:"
+    "the network's file has gone|rm -f $net.used"
+    "a later EvalFile was refused|send setoption name EvalFile value $scratch/missing.nnue"
+)
+for entry in "${cases[@]}"; do
+    IFS='|' read -r what after <<<"$entry"
+    cp "$net" "$net.used"
+    uci_start "$build/varox2"
+    uci_send "setoption name EvalFile value $net.used"
+    uci_ready || fail "$what: no readyok after EvalFile"
+    if [[ $after == send\ * ]]; then uci_send "${after#send }"; else $after; fi
+    uci_send "bench 2"
+    uci_until '^[0-9]+ nodes [0-9]+ nps$' 60000 || fail "$what: the bench did not end"
+    uci_go "$search" || fail "$what: no bestmove after the bench"
+    diff <(printf '%s\n' "${got[@]}" | masked) <(echo "$fresh") ||
+        fail "varox2, $what: after the bench it searches otherwise than with the network set (above)"
+    uci_quit
+done
 
 [ $failures -eq 0 ] && echo "uci bench dialogue: depth $depth, both programs as their bench programs"
 [ $failures -eq 0 ]

@@ -59,12 +59,14 @@ fi
 fen="r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R w KQ - 0 8"
 search="position fen $fen
 go depth 6"
-# last_search INPUT: the lines of the last search of INPUT, time and speed masked.
+# last_search INPUT: the lines of the last search of INPUT with a score, and its bestmove, time
+# and speed masked. The lines without a score come by the clock (a search that has written
+# nothing for a second, on a slow build or a busy machine), not by the search.
 last_search() {
     printf '%s\n' "$1" | "$engine" |
         sed -E 's/ time [0-9]+ / time T /; s/ nps [0-9]+/ nps X/' |
         awk '/^bestmove/ { block = block $0 "\n"; last = block; block = ""; next }
-             /^info depth/ { block = block $0 "\n" }
+             /^info depth .* score / { block = block $0 "\n" }
              END { printf "%s", last }'
 }
 fresh=$(last_search "$search")

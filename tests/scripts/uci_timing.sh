@@ -67,9 +67,16 @@ expect() {
     done
 }
 # Reads what the engine has written so far, so that a measurement starts with an empty pipe
-# (bash reads a pipe a byte at a time). The engine writes each line at once.
+# (bash reads a pipe a byte at a time). The engine writes each line at once: a read that times
+# out within a line (on a busy machine a long line takes bash longer than the timeout) goes on
+# with the rest of it.
 drain() {
-    while IFS= read -r -t 0.01 line <&4; do :; done
+    local status
+    while :; do
+        IFS= read -r -t 0.01 line <&4
+        status=$?
+        [ $status -eq 0 ] || { [ $status -gt 128 ] && [ -n "$line" ]; } || break
+    done
 }
 # silent REGEX MS: no line matching REGEX may come within MS milliseconds.
 silent() {

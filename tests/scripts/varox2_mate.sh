@@ -9,7 +9,8 @@
 #
 # Usage: bash tests/scripts/varox2_mate.sh BUILD_DIR [--deep]   (from the repository root)
 # --deep gives each problem 20 s instead of 5 s and, when Debian's stockfish is installed,
-# checks with it that each bestmove mates within the N moves asked for.
+# checks with it that each bestmove mates within the N moves asked for; a sanitizer build gets
+# three times as long.
 set -uo pipefail
 
 build=${1:?usage: varox2_mate.sh BUILD_DIR [--deep]}
@@ -30,6 +31,9 @@ source "$(dirname "$0")/uci_pipe.sh"
 
 cap=5000
 $deep && cap=20000
+# The sanitizers' build searches about a tenth as fast: the queen, bishop and knight's mate in 5
+# took it 2 s alone and more than 5 s beside another test on two busy cores.
+grep -qE '^VAROX_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null && cap=$((3 * cap))
 stockfish=/usr/games/stockfish
 $deep && [ -x $stockfish ] || stockfish=""
 

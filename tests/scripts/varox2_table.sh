@@ -8,7 +8,9 @@
 #    that of a freshly started program;
 # 3. with a table of MB megabytes (default 64): a fresh program's search of A, then B, then
 #    "ucinewgame" + "isready": readyok comes (its time is told) and the search right after it
-#    counts the fresh program's nodes.
+#    counts the fresh program's nodes;
+# 4. "ucinewgame" sent during a search waits for its end (an "isready" behind it is answered
+#    at once): the search after the bestmove counts the fresh program's nodes.
 #
 # Usage: bash tests/scripts/varox2_table.sh BUILD_DIR [MB]   (from the repository root)
 # e.g. MB 2048 for the largest tables an analysis board asks for.
@@ -82,6 +84,21 @@ echo "Hash $megabytes: readyok $sized_ms ms after setoption, $cleared_ms ms afte
     "A then $nodes nodes, fresh $fresh"
 [ "$nodes" = "$fresh" ] ||
     fail "with $megabytes MB, A after ucinewgame took $nodes nodes, a fresh program $fresh"
+uci_quit
+
+# 4. "ucinewgame" sent during a search waits for its bestmove, as other commands do, while an
+# "isready" behind it is answered at once; the clear comes after the bestmove, and the search
+# after it is a fresh program's.
+uci_start "$engine"
+search "$A" "A, first" && first=$nodes
+uci_send "position fen $B" "go infinite" ucinewgame isready
+uci_until '^(readyok|bestmove)' 10000 || fail "no readyok during the search"
+[ "$line" = readyok ] || fail "during the search: '$line' before readyok"
+uci_go stop || fail "no bestmove after stop"
+uci_ready || fail "no readyok after the search"
+search "$A" "A after a ucinewgame sent during a search"
+[ "$nodes" = "$first" ] ||
+    fail "after a ucinewgame sent during a search A took $nodes nodes, a fresh program $first"
 uci_quit
 
 [ $failures -eq 0 ] && echo "varox2 table: kept from position to position, cleared by ucinewgame and Clear Hash"
