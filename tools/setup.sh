@@ -7,6 +7,10 @@ command -v cmake >/dev/null || need+=(cmake)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 command -v clang++ >/dev/null || need+=(clang)
 command -v clang-format >/dev/null || need+=(clang-format)
+# varox 2's endgame tables: the probing library, and its command-line prober (the tests' oracle,
+# installed in /usr/games).
+[ -f /usr/include/tbprobe.h ] || need+=(libfathom-dev)
+command -v fathom >/dev/null || [ -x /usr/games/fathom ] || need+=(fathom)
 # libFuzzer and the sanitizer runtimes of clang, for the fuzz target.
 compgen -G "/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-*.a" >/dev/null ||
     need+=(libclang-rt-dev)
