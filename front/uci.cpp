@@ -417,9 +417,12 @@ void print_progress() {
     last_info                     = current_tick();
     const std::int64_t   elapsed  = last_info - go_start;
     const SearchProgress progress = edition.engine->progress();
-    print_line("info depth %d time %lld nodes %lld nps %lld", progress.depth,
+    // The endgame tables' hits where the engine counts them.
+    const std::string tbhits =
+        progress.tbhits >= 0 ? " tbhits " + std::to_string(progress.tbhits) : "";
+    print_line("info depth %d time %lld nodes %lld nps %lld%s", progress.depth,
                static_cast<long long>(elapsed), static_cast<long long>(progress.nodes),
-               static_cast<long long>(nodes_per_second(progress.nodes, elapsed)));
+               static_cast<long long>(nodes_per_second(progress.nodes, elapsed)), tbhits.c_str());
 }
 
 // Mates in moves, signed as UCI wants; other scores in centipawns.
@@ -445,6 +448,9 @@ void print_info(const SearchReport& report) {
         n += std::snprintf(line + n, sizeof line - n, "multipv %d ", report.line);
     n += std::snprintf(line + n, sizeof line - n, "score ");
     n += score_text(line + n, sizeof line - n, report.score);
+    if (report.wdl[0] >= 0)
+        n += std::snprintf(line + n, sizeof line - n, " wdl %d %d %d", report.wdl[0], report.wdl[1],
+                           report.wdl[2]);
     n += std::snprintf(line + n, sizeof line - n, "%s time %lld nodes %lld nps %lld",
                        report.bound < 0   ? " upperbound"
                        : report.bound > 0 ? " lowerbound"
@@ -453,6 +459,9 @@ void print_info(const SearchReport& report) {
                        static_cast<long long>(nps));
     if (report.hashfull >= 0)
         n += std::snprintf(line + n, sizeof line - n, " hashfull %d", report.hashfull);
+    if (report.tbhits >= 0)
+        n += std::snprintf(line + n, sizeof line - n, " tbhits %lld",
+                           static_cast<long long>(report.tbhits));
     n += std::snprintf(line + n, sizeof line - n, " pv");
     for (int i = 0; i < report.pv_length && n < int(sizeof line); ++i)
         n += std::snprintf(line + n, sizeof line - n, " %s", move_to_text(report.pv[i]));
