@@ -21,6 +21,7 @@
 #include "searcher/timer.h"
 #include "searcher2/level.h"
 #include "searcher2/search.h"
+#include "searcher2/syzygy.h"
 #include "searcher2/tt.h"
 
 namespace varox2 {
@@ -159,6 +160,7 @@ void report_last_line(const Worker& main, const Move* line, int length, int dept
     r.hashfull   = hashfull();
     r.pv_length  = length;
     std::copy(line, line + length, r.pv);
+    complete_report(main, r);
     report_printer(r);
 }
 
@@ -337,7 +339,8 @@ namespace {
 using namespace varox2;
 
 SearchProgress seam_progress() {
-    return {workers[0]->root_depth, workers[0]->nodes};
+    return {workers[0]->root_depth, workers[0]->nodes,
+            workers[0]->tbhits.load(std::memory_order_relaxed)};
 }
 
 // A table the system cannot give is refused: the table in use stays, and the user is told.
@@ -414,6 +417,38 @@ const EngineOption options[] = {
      .min          = 0,
      .max          = MAX_MOVE_OVERHEAD_MS,
      .set          = set_move_overhead,
+     .set_text     = nullptr,
+     .initial_text = ""},
+    {.name         = "SyzygyPath",
+     .kind         = OptionKind::STRING,
+     .initial      = 0,
+     .min          = 0,
+     .max          = 0,
+     .set          = nullptr,
+     .set_text     = set_syzygy_path,
+     .initial_text = ""},
+    {.name         = "SyzygyProbeDepth",
+     .kind         = OptionKind::SPIN,
+     .initial      = 1,
+     .min          = 1,
+     .max          = MAX_PROBE_DEPTH,
+     .set          = set_syzygy_probe_depth,
+     .set_text     = nullptr,
+     .initial_text = ""},
+    {.name         = "Syzygy50MoveRule",
+     .kind         = OptionKind::CHECK,
+     .initial      = 1,
+     .min          = 0,
+     .max          = 1,
+     .set          = set_syzygy_50_move_rule,
+     .set_text     = nullptr,
+     .initial_text = ""},
+    {.name         = "SyzygyProbeLimit",
+     .kind         = OptionKind::SPIN,
+     .initial      = MAX_TABLE_MEN,
+     .min          = 0,
+     .max          = MAX_TABLE_MEN,
+     .set          = set_syzygy_probe_limit,
      .set_text     = nullptr,
      .initial_text = ""},
 };
