@@ -333,6 +333,15 @@ void run_display() {
     std::fflush(stdout);
 }
 
+// What the engine's evaluation makes of the position: its own table (varox 2's "eval").
+void run_eval() {
+    if (!position_valid) {
+        tell_no_position();
+        return;
+    }
+    edition.engine->show_evaluation();
+}
+
 // ---- Search -------------------------------------------------------------------------------
 
 // The running "go".
@@ -594,6 +603,8 @@ bool run_line(const std::string& line) {
         run_display();
     } else if (command == "bench") {
         run_bench(w);
+    } else if (command == "eval" && edition.engine->show_evaluation) {
+        run_eval();
     } else if (command == "stop" || command == "ponderhit" || command == "debug" ||
                command == "register") {
         // Nothing to stop; no debug output and no registration to do.

@@ -56,4 +56,7 @@ struct Engine {
     int                 option_count;
     // Whether "go mate N" is a limit the engine searches for.
     bool mate_search;
+    // Writes what the engine's evaluation makes of the game position, for the "eval" command;
+    // nullptr: the engine has no such command.
+    void (*show_evaluation)() = nullptr;
 };

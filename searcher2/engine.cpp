@@ -19,6 +19,7 @@
 #include "seam/engine.h"
 #include "seam/limits.h"
 #include "searcher/timer.h"
+#include "searcher2/eval_report.h"
 #include "searcher2/level.h"
 #include "searcher2/search.h"
 #include "searcher2/syzygy.h"
@@ -357,6 +358,11 @@ int seam_table_size(int megabytes) {
 
 void nothing_to_do() {}
 
+void show_evaluation() {
+    init();
+    print_eval_report(*workers[0], settings.use_network);
+}
+
 // At the program's end the helpers are told to go, so that none outlives the process's exit.
 void shut_down() {
     stop_helper_threads();
@@ -472,4 +478,6 @@ const Engine varox2_engine = {
     .options      = options,
     .option_count = int(sizeof options / sizeof options[0]),
     .mate_search  = true,
+    // "eval": the hand-written evaluation's terms and the network's evaluation.
+    .show_evaluation = show_evaluation,
 };
