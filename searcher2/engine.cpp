@@ -255,6 +255,10 @@ void set_use_network(std::int64_t on) {
     settings.use_network = on != 0;
 }
 
+void set_show_wdl(std::int64_t on) {
+    settings.show_wdl = on != 0;
+}
+
 void set_eval_file(const char* path) {
     if (!*path || std::strcmp(path, BUILTIN_NETWORK) == 0) {
         use_builtin_network();
@@ -455,6 +459,14 @@ const EngineOption options[] = {
      .min          = 0,
      .max          = MAX_TABLE_MEN,
      .set          = set_syzygy_probe_limit,
+     .set_text     = nullptr,
+     .initial_text = ""},
+    {.name         = "UCI_ShowWDL",
+     .kind         = OptionKind::CHECK,
+     .initial      = 0,
+     .min          = 0,
+     .max          = 1,
+     .set          = set_show_wdl,
      .set_text     = nullptr,
      .initial_text = ""},
 };

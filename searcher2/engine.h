@@ -45,6 +45,8 @@ int                          thread_count();
 void set_limit_strength(std::int64_t on);
 void set_elo(std::int64_t elo);
 void seed_levels(std::uint64_t seed);
+// Whether the thinking lines tell the chances of a win, a draw and a loss (UCI_ShowWDL).
+void set_show_wdl(std::int64_t on);
 // The largest table a request may ask for, in megabytes (when the machine has it).
 inline constexpr int MAX_TABLE_MB = 1 << 20;
 

@@ -18,6 +18,7 @@
 #include "searcher2/see.h"
 #include "searcher2/syzygy.h"
 #include "searcher2/tt.h"
+#include "searcher2/wdl.h"
 
 namespace varox2 {
 
@@ -1035,6 +1036,14 @@ void report_lines(Worker& w, int depth, ShownLine& shown) {
 void complete_report(const Worker& w, SearchReport& r) {
     r.tbhits = group_tbhits(w);
     r.score  = shown_score(w, r.score);
+    if (!w.settings.show_wdl)
+        return;
+    if (w.root_in_tables && std::abs(r.score) < TABLE_BOUND) {
+        r.wdl[0] = r.wdl[2] = 0;
+        r.wdl[1]            = 1000;
+    } else {
+        wdl_per_mille(r.score, wdl_material(), r.wdl);
+    }
 }
 
 void clear_worker(Worker& w) {

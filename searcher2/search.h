@@ -17,7 +17,8 @@ void clear_worker(Worker& w);
 // done_score and done_line.
 SearchResult run_search(Worker& w, const GoLimits& limits);
 // Fills what every thinking line of w's search carries beside its line: the positions the
-// threads found in the endgame tables, and the score as the tables show it.
+// threads found in the endgame tables, the score as the tables show it, and with the
+// UCI_ShowWDL setting the chances of a win, a draw and a loss. The board stands at the root.
 void complete_report(const Worker& w, SearchReport& r);
 
 } // namespace varox2

@@ -53,6 +53,8 @@ struct SearchSettings {
     int          multipv       = 1;    // lines searched and shown at once
     std::int64_t move_overhead = 40;   // ms kept back from every clock
     bool         use_network   = true; // the network evaluates, not the hand-written terms
+    // The thinking lines tell the chances of a win, a draw and a loss (UCI_ShowWDL).
+    bool show_wdl = false;
 };
 
 struct Worker;
