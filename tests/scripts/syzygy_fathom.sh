@@ -2,7 +2,9 @@
 # varox2's probe of the endgame tables against Debian's fathom, the command-line prober of the
 # same tables: on positions drawn at random from every 3- and 4-man ending (60 of each, either
 # side to move, either side stronger), the win, draw or loss that varox2's "eval" names is
-# fathom's, the fifty-move rule's cursed wins and blessed losses among them. Skips (status 0)
+# fathom's, the fifty-move rule's cursed wins and blessed losses among them. Positions without
+# a legal move are left out: their game is over, and fathom names a checkmate the mated side's
+# "Win" (its header defines TB_RESULT_CHECKMATE so). Skips (status 0)
 # without fathom or without the full set of tables (VAROX_FULL_SYZYGY, or ../shared/syzygy or
 # ../../shared/syzygy beside the tree).
 #
@@ -93,7 +95,7 @@ def ask(lines, until):
         if not answer:
             sys.exit("FAIL: varox2 ended")
         answer = answer.rstrip("\n")
-        if re.match(until, answer):
+        if re.search(until, answer):
             return answer
 
 
@@ -103,9 +105,13 @@ ask([], "^readyok$")
 
 
 def engine_result(fen):
-    """varox2's result for the side to move, or None for a position it refuses."""
+    """varox2's result for the side to move, or None for a position it refuses or one without a
+    legal move."""
     answer = ask([f"position fen {fen}", "eval"], "^(Tablebases: |info string no valid position)")
-    return answer[len("Tablebases: "):] if answer.startswith("Tablebases: ") else None
+    if not answer.startswith("Tablebases: "):
+        return None
+    moves = ask(["d"], " legal moves")
+    return answer[len("Tablebases: "):] if not re.search(r"; 0 legal moves", moves) else None
 
 
 def fathom_result(fen):
