@@ -307,6 +307,15 @@ void run_display() {
     std::fflush(stdout);
 }
 
+// What the engine's evaluation makes of the position: its own table (varox 2's "eval").
+void run_eval() {
+    if (!position_valid) {
+        tell_no_position();
+        return;
+    }
+    edition.engine->show_evaluation();
+}
+
 // ---- Search -------------------------------------------------------------------------------
 
 // The running "go".
@@ -391,9 +400,12 @@ void print_progress() {
     last_info                     = current_tick();
     const std::int64_t   elapsed  = last_info - go_start;
     const SearchProgress progress = edition.engine->progress();
-    print_line("info depth %d time %lld nodes %lld nps %lld", progress.depth,
+    // The endgame tables' hits where the engine counts them.
+    const std::string tbhits =
+        progress.tbhits >= 0 ? " tbhits " + std::to_string(progress.tbhits) : "";
+    print_line("info depth %d time %lld nodes %lld nps %lld%s", progress.depth,
                static_cast<long long>(elapsed), static_cast<long long>(progress.nodes),
-               static_cast<long long>(nodes_per_second(progress.nodes, elapsed)));
+               static_cast<long long>(nodes_per_second(progress.nodes, elapsed)), tbhits.c_str());
 }
 
 // Mates in moves, signed as UCI wants; other scores in centipawns.
@@ -419,6 +431,9 @@ void print_info(const SearchReport& report) {
         n += std::snprintf(line + n, sizeof line - n, "multipv %d ", report.line);
     n += std::snprintf(line + n, sizeof line - n, "score ");
     n += score_text(line + n, sizeof line - n, report.score);
+    if (report.wdl[0] >= 0)
+        n += std::snprintf(line + n, sizeof line - n, " wdl %d %d %d", report.wdl[0], report.wdl[1],
+                           report.wdl[2]);
     n += std::snprintf(line + n, sizeof line - n, "%s time %lld nodes %lld nps %lld",
                        report.bound < 0   ? " upperbound"
                        : report.bound > 0 ? " lowerbound"
@@ -427,6 +442,9 @@ void print_info(const SearchReport& report) {
                        static_cast<long long>(nps));
     if (report.hashfull >= 0)
         n += std::snprintf(line + n, sizeof line - n, " hashfull %d", report.hashfull);
+    if (report.tbhits >= 0)
+        n += std::snprintf(line + n, sizeof line - n, " tbhits %lld",
+                           static_cast<long long>(report.tbhits));
     n += std::snprintf(line + n, sizeof line - n, " pv");
     for (int i = 0; i < report.pv_length && n < int(sizeof line); ++i)
         n += std::snprintf(line + n, sizeof line - n, " %s", move_to_text(report.pv[i]));
@@ -594,6 +612,8 @@ bool run_line(const std::string& line) {
         run_display();
     } else if (command == "bench") {
         run_bench(w);
+    } else if (command == "eval" && edition.engine->show_evaluation) {
+        run_eval();
     } else if (command == "stop" || command == "ponderhit" || command == "debug" ||
                command == "register") {
         // Nothing to stop; no debug output and no registration to do.

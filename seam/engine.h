@@ -68,4 +68,7 @@ struct Engine {
     bool mate_search;
     // Whether "go perft N" counts the legal move tree of the position instead of searching.
     bool perft;
+    // Writes what the engine's evaluation makes of the game position, for the "eval" command;
+    // nullptr: the engine has no such command.
+    void (*show_evaluation)() = nullptr;
 };

@@ -16,6 +16,10 @@ struct SearchReport {
     std::int64_t nodes;         // moves made by the search so far
     std::int64_t elapsed_ms;    // since the search's clock started
     int          hashfull = -1; // the table's fill in per mille; < 0: not told
+    std::int64_t tbhits   = -1; // positions found in the endgame tables so far; < 0: not told
+    // The chances of a win, a draw and a loss for the side to move, in per mille, adding up to
+    // 1000; wdl[0] < 0: not told.
+    int wdl[3] = {-1, 0, 0};
     // The variation, pv_length moves. pv[0] is the move the line stands on, also when a fail
     // low has emptied the variation (pv_length 0).
     int  pv_length;
@@ -36,6 +40,7 @@ struct SearchResult {
 struct SearchProgress {
     int          depth; // the iteration under way
     std::int64_t nodes;
+    std::int64_t tbhits = -1; // positions found in the endgame tables; < 0: not told
 };
 
 // Writes one thinking line in the protocol's form; nullptr writes nothing. The driver calls it

@@ -23,9 +23,11 @@
 #include "seam/engine.h"
 #include "seam/limits.h"
 #include "searcher/timer.h"
+#include "searcher2/eval_report.h"
 #include "searcher2/level.h"
 #include "searcher2/nnue.h"
 #include "searcher2/search.h"
+#include "searcher2/syzygy.h"
 #include "searcher2/tt.h"
 
 namespace varox2 {
@@ -263,6 +265,7 @@ void report_last_line(const Worker& main, const Move* line, int length, int dept
     r.hashfull   = table.hashfull();
     r.pv_length  = length;
     std::copy(line, line + length, r.pv);
+    complete_report(main, r);
     report_printer(r);
 }
 
@@ -364,6 +367,10 @@ void set_use_network(std::int64_t on) {
     const int before     = go_evaluation();
     settings.use_network = on != 0;
     forget_if_evaluation_changed(before);
+}
+
+void set_show_wdl(std::int64_t on) {
+    settings.show_wdl = on != 0;
 }
 
 void set_eval_file(const char* path) {
@@ -500,7 +507,8 @@ namespace {
 using namespace varox2;
 
 SearchProgress seam_progress() {
-    return {workers[0]->root_depth, workers[0]->nodes};
+    return {workers[0]->root_depth, workers[0]->nodes,
+            workers[0]->tbhits.load(std::memory_order_relaxed)};
 }
 
 // A table the system cannot give is refused: the table in use stays, and the user is told.
@@ -519,6 +527,11 @@ void nothing_to_do() {}
 
 void set_chess960(std::int64_t on) {
     chess960_notation = on != 0;
+}
+
+void show_evaluation() {
+    init();
+    print_eval_report(*workers[0], settings.use_network);
 }
 
 // At the program's end the helpers are told to go, so that none outlives the process's exit.
@@ -592,6 +605,46 @@ const EngineOption options[] = {
      .set          = set_chess960,
      .set_text     = nullptr,
      .initial_text = ""},
+    {.name         = "SyzygyPath",
+     .kind         = OptionKind::STRING,
+     .initial      = 0,
+     .min          = 0,
+     .max          = 0,
+     .set          = nullptr,
+     .set_text     = set_syzygy_path,
+     .initial_text = ""},
+    {.name         = "SyzygyProbeDepth",
+     .kind         = OptionKind::SPIN,
+     .initial      = 1,
+     .min          = 1,
+     .max          = MAX_PROBE_DEPTH,
+     .set          = set_syzygy_probe_depth,
+     .set_text     = nullptr,
+     .initial_text = ""},
+    {.name         = "Syzygy50MoveRule",
+     .kind         = OptionKind::CHECK,
+     .initial      = 1,
+     .min          = 0,
+     .max          = 1,
+     .set          = set_syzygy_50_move_rule,
+     .set_text     = nullptr,
+     .initial_text = ""},
+    {.name         = "SyzygyProbeLimit",
+     .kind         = OptionKind::SPIN,
+     .initial      = MAX_TABLE_MEN,
+     .min          = 0,
+     .max          = MAX_TABLE_MEN,
+     .set          = set_syzygy_probe_limit,
+     .set_text     = nullptr,
+     .initial_text = ""},
+    {.name         = "UCI_ShowWDL",
+     .kind         = OptionKind::CHECK,
+     .initial      = 0,
+     .min          = 0,
+     .max          = 1,
+     .set          = set_show_wdl,
+     .set_text     = nullptr,
+     .initial_text = ""},
 };
 
 } // namespace
@@ -616,4 +669,6 @@ const Engine varox2_engine = {
     .use_default_options = use_default_options,
     .mate_search         = true,
     .perft               = true,
+    // "eval": the hand-written evaluation's terms and the network's evaluation.
+    .show_evaluation     = show_evaluation,
 };

@@ -51,6 +51,8 @@ void seed_levels(std::uint64_t seed);
 // thread's), the values set kept aside; with false those values again, the network loaded
 // from a file among them, without reading the file again. The caller starts a new game after.
 void use_default_options(bool on);
+// Whether the thinking lines tell the chances of a win, a draw and a loss (UCI_ShowWDL).
+void set_show_wdl(std::int64_t on);
 // The largest table a request may ask for, in megabytes (when the machine has it).
 inline constexpr int MAX_TABLE_MB = 1 << 20;
 

@@ -1,8 +1,8 @@
 // varox 2's static evaluation: the terms of searcher2/eval_weights.h for each side (material
 // and piece squares, mobility, king safety, pawn structure, passed pawns, pieces, threats,
 // tempo), the end game scaled down in drawish endings, the two halves blended by the phase.
-// Compiled a second time with VAROX_EVAL_TRACE for the tuner and the tests: that build counts
-// every term it adds and does without the pawn-structure cache.
+// Compiled a second time with VAROX_EVAL_TRACE for the eval command, the tuner and the tests:
+// that build counts every term it adds and does without the pawn-structure cache.
 #include "searcher2/eval.h"
 #include <algorithm>
 #include <cstdlib>
@@ -492,6 +492,10 @@ int score_from_trace(const EvalTrace& trace, const EvalWeights& weights) {
 #undef VAROX2_ADD_TABLE
     const int score = blend(mg, eg, trace.phase, trace.scale);
     return trace.side_to_move == WHITE ? score : -score;
+}
+
+int blend_halves(int mg, int eg, int phase, int scale) {
+    return blend(mg, eg, phase, scale);
 }
 #else
 int evaluate(Worker& w) {

@@ -16,7 +16,9 @@
 #include "searcher2/eval.h"
 #include "searcher2/nnue.h"
 #include "searcher2/see.h"
+#include "searcher2/syzygy.h"
 #include "searcher2/tt.h"
+#include "searcher2/wdl.h"
 
 namespace varox2 {
 
@@ -65,6 +67,9 @@ constexpr int HISTORY_BONUS_BASE      = 100;
 constexpr int HISTORY_BONUS_MAX       = 1600;
 // Table cutoffs are not trusted this near the fifty-move rule: the stored scores do not see it.
 constexpr int FIFTY_TRUST = 90;
+
+// A result of the endgame tables is kept in the table as though searched this much deeper.
+constexpr int TABLE_DEPTH_BONUS = 6;
 
 // Node entries between two looks at the clock and the front end's poll.
 constexpr int POLL_INTERVAL = 1024;
@@ -283,6 +288,16 @@ std::int64_t group_nodes(const Worker& w) {
     return total;
 }
 
+// The positions all threads of the search found in the endgame tables.
+std::int64_t group_tbhits(const Worker& w) {
+    if (!w.group)
+        return w.tbhits.load(std::memory_order_relaxed);
+    std::int64_t total = 0;
+    for (int i = 0; i < w.group->count; ++i)
+        total += w.group->workers[i]->tbhits.load(std::memory_order_relaxed);
+    return total;
+}
+
 // Counts a node entry; every POLL_INTERVAL entries the thread tells its count and hears
 // whether the main thread stopped the search, and the main thread looks at the clock and, if
 // it talks, lets the front end poll. True once the search must stop.
@@ -367,7 +382,9 @@ HashKey key_after(Move m) {
 // The static evaluation of the position at the line's end, by the network or by the
 // hand-written terms.
 int position_eval(Worker& w) {
-    return w.settings.use_network ? nnue_evaluate(w.network, side_to_move) : evaluate(w);
+    const int eval = w.settings.use_network ? nnue_evaluate(w.network, side_to_move) : evaluate(w);
+    // Below the endgame tables' band and the mates, whatever the network says.
+    return std::clamp(eval, -EVAL_LIMIT, EVAL_LIMIT);
 }
 
 // ---- Making moves -------------------------------------------------------------------------
@@ -526,6 +543,27 @@ template <bool PV> int search(Worker& w, int alpha, int beta, int depth, int ply
         (hit.bound & (hit.score >= beta ? BOUND_LOWER : BOUND_UPPER)))
         return hit.score;
 
+    // 3b. Endgame tables, right after a capture or a pawn move with few enough men: a result
+    // that bounds the window settles the node, and the table keeps it; otherwise it bounds
+    // what the moves may score.
+    int table_floor = -INFINITE, table_ceiling = INFINITE;
+    if (table_node(ply, depth)) {
+        int value, bound;
+        if (probe_node(w, ply, value, bound)) {
+            if (bound == BOUND_EXACT || (bound == BOUND_LOWER ? value >= beta : value <= alpha)) {
+                w.table->store(ply, 0, value, NO_EVAL,
+                               std::min(depth + TABLE_DEPTH_BONUS, MAX_LINE - 1), bound);
+                return value;
+            }
+            if (bound == BOUND_LOWER) {
+                table_floor = value;
+                alpha       = std::max(alpha, value);
+            } else {
+                table_ceiling = value;
+            }
+        }
+    }
+
     // 4. Static evaluation; a table bound on the side it points to improves it.
     int eval;
     if (checked) {
@@ -561,8 +599,8 @@ template <bool PV> int search(Worker& w, int alpha, int beta, int depth, int ply
         if (w.stop)
             return 0;
         if (value >= beta) {
-            // A mate found after passing proves nothing about the real moves.
-            if (value > MATE_BOUND)
+            // A mate (or a table's win) found after passing proves nothing about the real moves.
+            if (value >= TABLE_BOUND)
                 value = beta;
             if (w.null_verify_ply || depth < NULL_VERIFY_DEPTH)
                 return value;
@@ -588,7 +626,7 @@ template <bool PV> int search(Worker& w, int alpha, int beta, int depth, int ply
     score_moves(w, ss, first, end, tt_move, counter);
 
     Move   best_move   = 0;
-    int    best_score  = -INFINITE;
+    int    best_score  = table_floor;
     int    move_count  = 0;
     bool   skip_quiets = false;
     Move   quiets[TRIED_QUIETS], captures[TRIED_CAPTURES];
@@ -678,6 +716,8 @@ template <bool PV> int search(Worker& w, int alpha, int beta, int depth, int ply
     }
 
     // 12. The histories learn from a cutoff; the table keeps the result.
+    if (PV)
+        best_score = std::min(best_score, table_ceiling);
     if (best_score >= beta)
         update_cutoff_stats(w, ss, best_move, depth, quiets, quiet_count, captures, capture_count);
     w.table->store(ply, best_move, best_score, ss->static_eval, depth,
@@ -855,6 +895,7 @@ void send_report(Worker& w, ShownLine& shown, int number, int depth, const RootM
     r.hashfull   = w.table->hashfull();
     r.pv_length  = length;
     std::copy(rm.line, rm.line + length, r.pv);
+    complete_report(w, r);
     report_printer(r);
 }
 
@@ -916,6 +957,7 @@ void prepare_root(Worker& w, const GoLimits& go) {
         rm.line[0]     = m;
         rm.line_length = 1;
     }
+    filter_root_moves(w);
     w.pv_index   = 0;
     w.line_count = std::min(w.settings.multipv, w.root_count);
     // A forced move under a clock needs no more than a true score and a reply to ponder on;
@@ -992,6 +1034,19 @@ void report_lines(Worker& w, int depth, ShownLine& shown) {
 }
 
 } // namespace
+
+void complete_report(const Worker& w, SearchReport& r) {
+    r.tbhits = group_tbhits(w);
+    r.score  = shown_score(w, r.score);
+    if (!w.settings.show_wdl)
+        return;
+    if (w.root_in_tables && std::abs(r.score) < TABLE_BOUND) {
+        r.wdl[0] = r.wdl[2] = 0;
+        r.wdl[1]            = 1000;
+    } else {
+        wdl_per_mille(r.score, wdl_material(), r.wdl);
+    }
+}
 
 void clear_worker(Worker& w) {
     const bool                main = w.main, talks = w.talks;

@@ -16,5 +16,9 @@ void clear_worker(Worker& w);
 // others through the group's abort); each leaves its last completed iteration in done_depth,
 // done_score and done_line.
 SearchResult run_search(Worker& w, const GoLimits& limits);
+// Fills what every thinking line of w's search carries beside its line: the positions the
+// threads found in the endgame tables, the score as the tables show it, and with the
+// UCI_ShowWDL setting the chances of a win, a draw and a loss. The board stands at the root.
+void complete_report(const Worker& w, SearchReport& r);
 
 } // namespace varox2

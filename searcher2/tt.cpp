@@ -134,9 +134,9 @@ bool TranspositionTable::probe(int ply, TTHit& hit) {
                                   current_generation() << GENERATION_SHIFT);
 
         int score = std::int16_t(data >> 16);
-        if (score > MATE_BOUND)
+        if (score >= DISTANCE_BOUND)
             score -= ply;
-        else if (score < -MATE_BOUND)
+        else if (score <= -DISTANCE_BOUND)
             score += ply;
         hit.move16 = Move(data & 0xFFFF);
         hit.score  = score;
@@ -149,10 +149,11 @@ bool TranspositionTable::probe(int ply, TTHit& hit) {
 }
 
 void TranspositionTable::store(int ply, Move move, int score, int eval, int depth, int bound) {
-    // Mates are kept as distances from this node, so that another path finds them right.
-    if (score > MATE_BOUND)
+    // Mates and the endgame tables' results are kept as distances from this node, so that
+    // another path finds them right.
+    if (score >= DISTANCE_BOUND)
         score += ply;
-    else if (score < -MATE_BOUND)
+    else if (score <= -DISTANCE_BOUND)
         score -= ply;
 
     Bucket& b      = bucket_of(hash_key);

@@ -17,6 +17,11 @@ enum : int { BOUND_NONE = 0, BOUND_UPPER = 1, BOUND_LOWER = 2, BOUND_EXACT = 3 }
 // The static evaluation of an entry that has none (a node in check).
 inline constexpr int NO_EVAL = -32768;
 
+// Scores from this bound up (and from its negation down) count from the node they belong to:
+// mates and the endgame tables' results (searcher2/syzygy.h, whose band begins here). The table
+// keeps them as distances from the node it stores.
+inline constexpr int DISTANCE_BOUND = MATE_BOUND - 1 - MAX_LINE;
+
 struct TTHit {
     Move move16; // the from, to and promotion fields (move_text_fields) of the best move, or 0
     int  score;  // corrected for the ply; mates count from the probing node

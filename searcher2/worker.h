@@ -1,9 +1,9 @@
 // A search thread's own state: counters, limits, the line's stack, move lists, the root moves
 // with their lines, the histories that order its moves and the evaluation's cache. Written
-// only by the thread's search (searcher2/search.cpp), its evaluation (searcher2/eval.cpp: the
-// cache) and by whoever owns the thread (searcher2/engine.cpp, the data generator), between
-// searches. Each thread searches on a board of its own (core/ keeps one per thread in varox
-// 2's programs).
+// only by the thread's search (searcher2/search.cpp, with searcher2/syzygy.cpp at the root and
+// the tables' probes), its evaluation (searcher2/eval.cpp: the cache) and by whoever owns the
+// thread (searcher2/engine.cpp, the data generator), between searches. Each thread searches on a
+// board of its own (core/ keeps one per thread in varox 2's programs).
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -54,6 +54,8 @@ struct SearchSettings {
     int          multipv       = 1;    // lines searched and shown at once
     std::int64_t move_overhead = 40;   // ms kept back from every clock
     bool         use_network   = true; // the network evaluates, not the hand-written terms
+    // The thinking lines tell the chances of a win, a draw and a loss (UCI_ShowWDL).
+    bool show_wdl = false;
 };
 
 struct Worker;
@@ -112,6 +114,13 @@ struct Worker {
     std::int64_t    last_currmove;   // tick of the last root move told to the interface
     int             null_verify_ply; // no null move for the side of a verification below it
     bool            null_moves;      // off in a mate search: a pass proves no mate
+
+    // The endgame tables (searcher2/syzygy.cpp): the positions the search found in them
+    // (written by the thread, read by the group's main thread), and whether they hold the root,
+    // with the score of its result.
+    std::atomic<std::int64_t> tbhits;
+    bool                      root_in_tables;
+    int                       root_table_score;
 
     // The line.
     StackEntry stack[MAX_LINE + STACK_GUARD + 1];

@@ -10,6 +10,10 @@ command -v clang-format >/dev/null || need+=(clang-format)
 # Debian's stockfish: the oracle of the Chess960 perft (tests/scripts/chess960_perft.sh,
 # tools/make_chess960_perft.py).
 [ -x /usr/games/stockfish ] || command -v stockfish >/dev/null || need+=(stockfish)
+# varox 2's endgame tables: the probing library, and its command-line prober (the tests' oracle,
+# installed in /usr/games).
+[ -f /usr/include/tbprobe.h ] || need+=(libfathom-dev)
+command -v fathom >/dev/null || [ -x /usr/games/fathom ] || need+=(fathom)
 # libFuzzer and the sanitizer runtimes of clang, for the fuzz target.
 compgen -G "/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-*.a" >/dev/null ||
     need+=(libclang-rt-dev)

@@ -168,9 +168,10 @@ score_value() {
     return 1
 }
 
-# varox2's info lines, one form each. A scored line carries every field, in this order.
-SCORED_LINE='^info depth [1-9][0-9]* seldepth [1-9][0-9]* multipv [1-9][0-9]* score (cp -?[0-9]+|mate -?[1-9][0-9]*)( lowerbound| upperbound)? time [0-9]+ nodes [1-9][0-9]* nps [0-9]+ hashfull [0-9]+ pv( [a-h][1-8][a-h][1-8][nbrq]?)+$'
-PROGRESS_LINE='^info depth [0-9]+ time [0-9]+ nodes [0-9]+ nps [0-9]+$'
+# varox2's info lines, one form each. A scored line carries every field, in this order (wdl
+# with UCI_ShowWDL only).
+SCORED_LINE='^info depth [1-9][0-9]* seldepth [1-9][0-9]* multipv [1-9][0-9]* score (cp -?[0-9]+|mate -?[1-9][0-9]*)( wdl [0-9]+ [0-9]+ [0-9]+)?( lowerbound| upperbound)? time [0-9]+ nodes [1-9][0-9]* nps [0-9]+ hashfull [0-9]+ tbhits [0-9]+ pv( [a-h][1-8][a-h][1-8][nbrq]?)+$'
+PROGRESS_LINE='^info depth [0-9]+ time [0-9]+ nodes [0-9]+ nps [0-9]+ tbhits [0-9]+$'
 CURRMOVE_LINE='^info depth [1-9][0-9]* currmove [a-h][1-8][a-h][1-8][nbrq]? currmovenumber [1-9][0-9]*$'
 # No legal move: the game is over, and the front end says so without a search.
 GAME_OVER_LINE='^info depth 0 score (mate 0|cp 0)$'

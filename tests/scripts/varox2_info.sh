@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What varox2 writes while it searches, through real pipes, as an analysis board reads it:
 # 1. every scored info line carries depth, seldepth, multipv, score, time, nodes, nps,
-#    hashfull and pv, in that order; the other info lines have their own forms;
+#    hashfull, tbhits and pv, in that order; the other info lines have their own forms;
 # 2. MultiPV 3: lines 1, 2, 3 at every depth, in that order, from three different moves,
 #    scores not rising; MultiPV 500 is told it is set to 256, and the 20 moves of the start
 #    position give 20 lines at every depth; with two moves listed, two lines;
