@@ -47,6 +47,16 @@ constexpr double LMR_DIVISOR = 2.25;
 constexpr int LMR_HISTORY_UNIT = 8192;
 // Move-count pruning: quiet moves after (base + depth^2) / (2 - improving) are not tried.
 constexpr int LMP_BASE = 3;
+// A quiet move that gives check is ordered as if its histories were this much higher: the
+// mating move of a short mate is a quiet check, and move-count pruning keeps only the first
+// few quiet moves of a shallow node.
+constexpr int CHECK_BONUS = 16384;
+// Against a lone king, nodes with this many plies left are searched without reductions or
+// shallow pruning: the mates there run through quiet moves and every reply of the king.
+constexpr int LONE_KING_DEPTH = 5;
+// Under a clock a mate in this many times its plies of iterations is taken as the shortest:
+// the selective search may find a longer mate before a shorter one.
+constexpr int MATE_SETTLED_FACTOR = 2;
 // Futility: a quiet move at a reduced depth below this, whose node's static evaluation plus
 // base + per depth does not reach alpha, is not tried.
 constexpr int FUTILITY_DEPTH     = 8;
@@ -218,6 +228,24 @@ void score_moves(const Worker& w, const StackEntry* ss, ScoredMove* first, Score
     }
 }
 
+// The squares from which a man of each kind (PieceCode & TYPE) of the side to move attacks
+// the other king: a quiet move to one of them gives check (uncovered checks aside).
+struct CheckSquares {
+    Bitboard by_type[8];
+};
+
+CheckSquares check_squares() {
+    const Square   king     = side_to_move ? white_king_sq : black_king_sq;
+    const Bitboard occupied = piece_sets[WHITE] | piece_sets[BLACK];
+    CheckSquares   c{};
+    c.by_type[PAWN]   = side_to_move ? white_pawn_attacks[king] : black_pawn_attacks[king];
+    c.by_type[KNIGHT] = knight_attacks[king];
+    c.by_type[BISHOP] = bishop_attacks_on(king, occupied);
+    c.by_type[ROOK]   = rook_attacks_on(king, occupied);
+    c.by_type[QUEEN]  = c.by_type[BISHOP] | c.by_type[ROOK];
+    return c;
+}
+
 // Hands out the moves of a list best first, choosing each one when it is needed: most nodes
 // cut off after a move or two. With `sort_losing_captures`, a capture found to lose material
 // when its turn comes goes back among the losing captures, after the quiet moves.
@@ -241,9 +269,14 @@ class Picker {
             if (next_->score == UNSCORED_QUIET) {
                 // Only quiet moves, losing captures and under-promotions are left: score the
                 // quiet moves and sort the rest once, instead of a search for each pick.
+                const CheckSquares checks = check_squares();
                 for (ScoredMove* s = next_; s != end_; ++s)
                     if (s->score == UNSCORED_QUIET)
-                        s->score = quiet_score(w_, ss_, s->move);
+                        s->score =
+                            quiet_score(w_, ss_, s->move) +
+                            (checks.by_type[move_moving(s->move) & TYPE] & bit(move_to(s->move))
+                                 ? CHECK_BONUS
+                                 : 0);
                 for (ScoredMove* s = next_ + 1; s < end_; ++s) {
                     const ScoredMove t = *s;
                     ScoredMove*      q = s;
@@ -273,6 +306,14 @@ class Picker {
 };
 
 // ---- Node helpers -------------------------------------------------------------------------
+
+// Whether a side has its king alone: the mates of such positions run through quiet moves of
+// the stronger side and every reply of the king, which the reductions and the shallow pruning
+// would put off for many plies; and the lines are narrow enough to be searched in full.
+bool lone_king() {
+    return piece_count[WHITE_PIECES] + piece_count[PAWN] == 0 ||
+           piece_count[BLACK_PIECES] + piece_count[BLACK | PAWN] == 0;
+}
 
 std::int64_t elapsed(std::int64_t since) {
     return current_tick() - since;
@@ -582,10 +623,13 @@ template <bool PV> int search(Worker& w, int alpha, int beta, int depth, int ply
     ss[2].killer[0] = ss[2].killer[1] = 0;
     // With pawns alone zugzwang is common: the pruning that assumes a move helps stays off.
     const bool has_pieces = piece_count[side_to_move ? BLACK_PIECES : WHITE_PIECES] > 0;
+    // Near the leaves of a lone king's ending: every move, in full.
+    const bool lone_king_node = depth <= LONE_KING_DEPTH && lone_king();
 
-    // 5. Reverse futility: far enough above beta, the opponent will not get back.
+    // 5. Reverse futility: far enough above beta, the opponent will not get back. Not where
+    // beta is a mate against the side to move: no evaluation says that a mate is escaped.
     if (!PV && !checked && depth <= RFP_DEPTH && eval - RFP_MARGIN * (depth - improving) >= beta &&
-        eval < MATE_BOUND)
+        eval < MATE_BOUND && beta > -MATE_BOUND && !lone_king_node)
         return eval;
 
     // 6. Null move: if passing still holds beta, a real move will.
@@ -625,33 +669,38 @@ template <bool PV> int search(Worker& w, int alpha, int beta, int depth, int ply
         previous ? w.counter_move[move_moving(previous)][move_to(previous)] : Move(0);
     score_moves(w, ss, first, end, tt_move, counter);
 
-    Move   best_move   = 0;
-    int    best_score  = table_floor;
-    int    move_count  = 0;
-    bool   skip_quiets = false;
-    Move   quiets[TRIED_QUIETS], captures[TRIED_CAPTURES];
-    int    quiet_count = 0, capture_count = 0;
-    Picker picker(w, ss, first, end, true);
+    Move best_move   = 0;
+    int  best_score  = table_floor;
+    int  move_count  = 0;
+    bool skip_quiets = false;
+    Move quiets[TRIED_QUIETS], captures[TRIED_CAPTURES];
+    int  quiet_count = 0, capture_count = 0;
+    // Quiet checks stay out of move-count and history pruning: among them are the mating
+    // moves of short mates, which nothing else at a shallow node would find.
+    const CheckSquares checks = check_squares();
+    Picker             picker(w, ss, first, end, true);
     while (const ScoredMove* s = picker.next()) {
         const Move m     = s->move;
         const bool quiet = move_is_quiet(m);
-        if (quiet && skip_quiets)
+        const bool check = quiet && (checks.by_type[move_moving(m) & TYPE] & bit(move_to(m)));
+        if (quiet && skip_quiets && !check)
             continue;
         ++move_count;
         const int r_base = reduction(depth, move_count, improving);
 
         // 8. Pruning at shallow depth, once some move has saved the node from being mated.
         if (best_score > -MATE_BOUND && has_pieces) {
-            if (move_count >= (LMP_BASE + depth * depth) / (2 - improving))
+            if (move_count >= (LMP_BASE + depth * depth) / (2 - improving) && !lone_king_node)
                 skip_quiets = true;
             const int lmr_depth = std::max(depth - 1 - r_base / 1024, 0);
             if (quiet) {
-                if (skip_quiets)
+                if (skip_quiets && !check)
                     continue;
-                if (lmr_depth < HISTORY_PRUNE_DEPTH &&
+                if (!check && lmr_depth < HISTORY_PRUNE_DEPTH &&
                     continuation_score(ss, m) < -HISTORY_PRUNE_MARGIN * depth)
                     continue;
-                if (!checked && lmr_depth < FUTILITY_DEPTH &&
+                if (!checked && lmr_depth < FUTILITY_DEPTH && alpha < MATE_BOUND &&
+                    !lone_king_node &&
                     ss->static_eval + FUTILITY_BASE + FUTILITY_PER_DEPTH * lmr_depth <= alpha &&
                     !gives_check(m))
                     continue;
@@ -672,7 +721,7 @@ template <bool PV> int search(Worker& w, int alpha, int beta, int depth, int ply
         // 10. Late-move reductions: a late move is searched shallower with a null window,
         // and again at full depth only if it beats alpha.
         int value = -INFINITE;
-        if (depth >= 2 && move_count > 1 + PV && (quiet || s->score < 0)) {
+        if (depth >= 2 && move_count > 1 + PV && (quiet || s->score < 0) && !lone_king_node) {
             int r = r_base;
             r += (!PV + cut_node) * 1024;
             if (m == ss->killer[0] || m == ss->killer[1] || m == counter)
@@ -772,7 +821,8 @@ int search_root(Worker& w, int alpha, int beta, int depth, int& best_changes) {
             value = -search<true>(w, -beta, -alpha, new_depth, 1, false);
         } else {
             int reduced = new_depth;
-            if (depth >= 3 && n >= 3 && move_is_quiet(m) && !gives)
+            if (depth >= 3 && n >= 3 && move_is_quiet(m) && !gives &&
+                !(depth <= LONE_KING_DEPTH && lone_king()))
                 reduced = std::max(new_depth - reduction(depth, n + 1, true) / 1024, 1);
             value = -search<false>(w, -alpha - 1, -alpha, reduced, 1, true);
             if (value > alpha && reduced < new_depth)
@@ -1115,10 +1165,10 @@ SearchResult run_search(Worker& w, const GoLimits& go) {
         // A mate in the moves asked for is what "go mate" searches for.
         if (go.mate && score >= MATE - (2 * go.mate - 1))
             break;
-        // A mate within the depth searched cannot be bettered by searching deeper; but a
+        // Under a clock a mate found long enough ago stands; a depth asked for is searched, a
         // mate search goes on to the mate it was asked for, and several lines to their depth.
-        if (!open_ended && !go.mate && w.line_count == 1 && score > MATE_BOUND &&
-            MATE - score <= depth)
+        if (!open_ended && !go.mate && go.depth == 0 && w.line_count == 1 && score > MATE_BOUND &&
+            MATE_SETTLED_FACTOR * (MATE - score) <= depth)
             break;
         previous_score = score;
     }
