@@ -13,6 +13,7 @@
 #include "searcher/draw.h"
 #include "seam/report.h"
 #include "searcher/timer.h"
+#include "searcher2/endings.h"
 #include "searcher2/eval.h"
 #include "searcher2/nnue.h"
 #include "searcher2/see.h"
@@ -423,6 +424,9 @@ HashKey key_after(Move m) {
 // The static evaluation of the position at the line's end, by the network or by the
 // hand-written terms.
 int position_eval(Worker& w) {
+    int known;
+    if (known_ending(known))
+        return known;
     const int eval = w.settings.use_network ? nnue_evaluate(w.network, side_to_move) : evaluate(w);
     // Below the endgame tables' band and the mates, whatever the network says.
     return std::clamp(eval, -EVAL_LIMIT, EVAL_LIMIT);

@@ -16,7 +16,7 @@ constexpr int          SIGNATURE_DEPTH = 5;
 constexpr std::int64_t SIGNATURE       = 1334090;
 // varox 2's engine; `varox-bench-2.0 8` prints the same sum.
 constexpr int          SIGNATURE_2_DEPTH = 8;
-constexpr std::int64_t SIGNATURE_2       = 353397;
+constexpr std::int64_t SIGNATURE_2       = 286692;
 
 } // namespace
 
