@@ -670,5 +670,5 @@ const Engine varox2_engine = {
     .mate_search         = true,
     .perft               = true,
     // "eval": the hand-written evaluation's terms and the network's evaluation.
-    .show_evaluation     = show_evaluation,
+    .show_evaluation = show_evaluation,
 };
