@@ -119,8 +119,8 @@ bool       defaults_in_use = false;
 
 // Whether `bytes` are those of the built-in network's file.
 bool is_builtin_file(const std::vector<unsigned char>& bytes) {
-    return bytes.size() == NNUE_FILE_BYTES &&
-           std::memcmp(bytes.data(), builtin_network_bytes(), NNUE_FILE_BYTES) == 0;
+    return bytes.size() == builtin_network_size() &&
+           std::memcmp(bytes.data(), builtin_network_bytes(), bytes.size()) == 0;
 }
 
 void search_job(Worker& w) {
