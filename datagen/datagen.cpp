@@ -3,10 +3,10 @@
 // positions are added to the output file, game after game in the order of their numbers, as
 // binary records or as text lines "FEN | score | result" (datagen/records.h).
 //
-// A game depends on the seed and its number alone (its random plies come from a stream of its
-// own, and the thread that plays it starts it with a cleared table and cleared histories), and
-// the games are written in the order of their numbers whatever thread finishes first: the
-// same settings give the same file, on any number of threads.
+// A game depends on the run's random-number setting and its number alone (its random plies come
+// from a stream of its own, and the thread that plays it starts it with a cleared table and cleared
+// histories), and the games are written in the order of their numbers whatever thread finishes
+// first: the same settings give the same file, on any number of threads.
 #include "datagen/datagen.h"
 #include <fcntl.h>
 #include <pthread.h>
